@@ -1,0 +1,73 @@
+#pragma once
+// Text graphics: the frame-drawing language, boxes, the playfield with its
+// pieces, preview, drop indicator and garbage meter, and the panels and
+// messages of the game screens and the title.
+//
+// Frame language: a lower-case letter is a line-drawing letter, a space
+// right after one is drawn flagged too, anything else is plain; a letter
+// followed by 'N' is repeated n times in all. A multi-line frame string
+// separates lines with backslashes; a digit 1..9 after a backslash repeats
+// the line that many times. Every playfield cell is two columns wide.
+
+#include "game/game.h"
+#include "terminal/terminal.h"
+
+#include <array>
+#include <cstdint>
+
+// Drawing globals.
+struct DrawingState {
+    std::array<DrawChar, 2> block_chars;   // left and right half of a filled cell
+    DrawChar bg_dot;                       // dot of empty cells; 0 unset, ' ' none
+    std::array<uint8_t, PIECE_TYPES> piece_colours;  // by PieceType, 1..7
+    std::array<uint8_t, 2> drop_style;     // style of each player's indicator '*'
+    bool repaint_guard;                    // set while finish_area repaints a field
+};
+
+inline DrawingState drawing{};
+
+void reset_drawing();   // block chars 0x161 0x168, bg_dot 0, colours 1 7 5 4 2 3 6
+
+// Frame language and boxes.
+void draw_frame_line(const char* s, int n);
+void draw_frame(const char* s, int n, int x, int y);
+void draw_box(int x, int y, int width, int rows, const char* title);
+
+// Cells, pieces and the field.
+void set_cell_colour(int colour);
+void draw_pattern(Shape shape, int colour, int x, int y);
+void draw_empty_cell(int player, int c);
+void draw_row(int player, int r);
+void draw_piece(int player, Shape shape, int x, int y, int mode);  // 0 falling, 1 settled, 2 erase
+void draw_field(int player, int top);
+void finish_area(int area);
+void draw_field_frame(int player);
+int draw_side_line(int x, int y, int rows);
+void draw_outer_lines();
+void draw_next_piece(int player, const Piece* piece);
+void update_drop_indicator(int player, int direction);
+void draw_drop_indicator(int player, int from, int to, int width, int after);
+void reset_drop_indicator(int player);
+void draw_garbage_meter(int player, int count);
+
+// Game screen panels, messages and the title.
+void draw_single_screen();
+void draw_two_player_screen();
+void update_panel(int player, bool full);
+void draw_panel();
+void draw_panel_numbers();
+void draw_labels(const char* first, int x);
+void set_panel_text_style(int colour);
+void draw_two_player_panel();
+void draw_player_numbers(int player);
+void draw_top_scores();
+void draw_statistics();
+void show_field_message(int player, const char* text, bool highlight);
+void show_press_key();
+void show_pause_screen();
+void show_match_result(int winner);   // 0: a draw
+void draw_player_tag(int number, int x, int y);
+void show_title();
+void hide_title();
+void draw_logo(int x, int y);
+void draw_version_title(int x, int y);

@@ -1,0 +1,46 @@
+#include "frame/clock.h"
+
+#include "platform/platform.h"
+
+void reset_clock()
+{
+    clock_state = ClockState{};
+}
+
+void clock_start()
+{
+    if (clock_state.installed)
+        return;
+    clock_state.installed = true;
+    clock_state.origin_ms = platform_now_ms();
+}
+
+void clock_stop()
+{
+    clock_state.installed = false;
+}
+
+uint32_t tick_count()
+{
+    if (!clock_state.installed)
+        return 0;
+    return platform_now_ms() - clock_state.origin_ms;
+}
+
+uint32_t ticks_to_ms(uint32_t from, uint32_t to)
+{
+    return to < from ? 0 : to - from;
+}
+
+int16_t time_stamp(int16_t reference)
+{
+    int t = static_cast<int>(ticks_to_ms(0, tick_count()) % 10000) + 1;
+    while (t < reference)
+        t += 10000;
+    return static_cast<int16_t>(t);
+}
+
+void delay_ms(int ms)
+{
+    platform_sleep_ms(ms);
+}

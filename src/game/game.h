@@ -1,0 +1,106 @@
+#pragma once
+// The running game and its rules.
+//
+// A playfield is 20 rows of 10 cells, row 0 at the top; rows above the top
+// have negative numbers and are never stored. A FieldRow holds the cell of
+// column c in bits 3c..3c+2: 0 empty, 1..7 the colour of a settled cell.
+// A Shape is a 4x4 box: box row r in bits 4r..4r+3, bit j of that group is
+// box column j. A piece with shape s at (x, y) covers cell (x + j, y + r)
+// for every set bit (j, r).
+
+#include <array>
+#include <cstdint>
+
+using Shape = uint16_t;
+using FieldRow = uint32_t;
+
+constexpr int FIELD_WIDTH = 10;
+constexpr int FIELD_HEIGHT = 20;
+
+enum PieceType : uint8_t { PIECE_I, PIECE_J, PIECE_L, PIECE_O, PIECE_S, PIECE_T, PIECE_Z };
+constexpr int PIECE_TYPES = 7;
+
+constexpr std::array<Shape, PIECE_TYPES> SPAWN_SHAPES = {0x0F00, 0x0470, 0x0170, 0x0066,
+                                                         0x0360, 0x0270, 0x0630};
+constexpr std::array<int8_t, PIECE_TYPES> SPAWN_ROWS = {-4, -3, -3, -2, -3, -3, -3};
+constexpr int SPAWN_COLUMN = 3;
+
+// Fall delays shorter than this remember a refused side move briefly.
+constexpr int FAST_LEVEL_DELAY = 166;  // ms
+
+enum GameFlags : uint8_t { GAME_TWO_PLAYERS = 0x02, GAME_B_TYPE = 0x04 };
+enum GameState : uint8_t { GAME_READY = 0, GAME_RUNNING = 1, GAME_PAUSED = 2, GAME_ENDED = 4 };
+
+// Rotation option bits of a player.
+constexpr uint8_t ROTATE_CLOCKWISE = 0x01;
+constexpr uint8_t ROTATE_LEFT_HANDED = 0x02;
+
+struct Piece {
+    Shape shape;     // 0: no piece
+    int8_t x;        // column of the box's left edge; -1 when box column 0 is empty
+    int8_t y;        // row of the box's top edge; negative after a lock ends the game
+    uint8_t colour;  // 1..7
+};
+
+struct Player {
+    int8_t start_level;       // 0..9
+    int8_t garbage_height;    // 0..5
+    int8_t line_target;       // B-type lines to clear
+    uint8_t rotation;         // ROTATE_ bits
+    Piece piece;              // the falling piece
+    std::array<FieldRow, FIELD_HEIGHT> rows;
+    int32_t score;            // one player: points; two players: games won
+    int8_t level;
+    int16_t fall_delay;       // ms per row of gravity
+    int16_t lines;            // A-type: cleared; B-type: still to clear
+    int16_t blocked_left_at;  // time stamp of the last refused left move, 0 none
+    int16_t blocked_right_at;
+};
+
+struct Game {
+    uint8_t flags;            // GameFlags
+    uint8_t state;            // GameState
+    std::array<Player, 2> players;
+    std::array<uint8_t, PIECE_TYPES> piece_counts;  // pieces shown as next, by type
+    uint8_t softdrop_speed;   // rows per soft drop
+};
+
+// Game globals: the running game (null outside a game series) and the rows
+// found full by the last lock (row + 1, increasing, then zeros).
+inline Game* current_game = nullptr;
+inline std::array<uint8_t, 4> full_rows{};
+
+void reset_game_globals();
+
+inline bool is_two_player_game()
+{
+    return current_game && (current_game->flags & GAME_TWO_PLAYERS);
+}
+inline int player_number(const Player& player)
+{
+    return &player == &current_game->players[1] ? 2 : 1;
+}
+
+// Pieces and moves.
+void init_piece(Piece& piece, int type);
+bool at_entry_position(const Piece& piece);
+bool is_resting(const Piece& piece, const Player& player);
+bool fits(Shape shape, int x, int y, const std::array<FieldRow, FIELD_HEIGHT>& rows);
+Shape can_shift_left(const Piece& piece, const std::array<FieldRow, FIELD_HEIGHT>& rows);
+Shape can_shift_right(const Piece& piece, const std::array<FieldRow, FIELD_HEIGHT>& rows);
+void shift_left(Player& player);
+void shift_right(Player& player);
+int step_down(Player& player, bool scoring);   // 1 moved, 0 the piece rests
+void drop_rows(Player& player, bool scoring, int n);
+void add_drop_point();
+
+// Locking, rows, score and level.
+void lock_piece(Player& player);
+void remove_rows(Player& player, int n);
+void count_lines(Player& player, int n);
+void level_up(Player& player);
+void reset_player(Player& player);
+
+// Randomizer: seed, then uniform 0..n-1 from a 15-bit generator.
+void seed_random(uint32_t seed);
+int random_below(int n);

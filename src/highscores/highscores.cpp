@@ -1,0 +1,6 @@
+#include "highscores/highscores.h"
+
+void reset_highscores()
+{
+    highscore_table = {};
+}

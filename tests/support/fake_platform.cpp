@@ -1,0 +1,126 @@
+#include "fake_platform.h"
+
+#include "platform/platform.h"
+
+#include <deque>
+#include <map>
+
+namespace {
+
+struct ScriptedByte {
+    uint32_t at_ms;
+    unsigned char byte;
+};
+
+struct FakePlatform {
+    uint32_t now_ms;
+    std::deque<ScriptedByte> keys;
+    std::string output;
+    std::map<std::string, std::string> env;
+    int columns;
+    int lines;
+    bool raw_mode;
+};
+
+FakePlatform fake;
+
+bool byte_ready()
+{
+    return !fake.keys.empty() && fake.keys.front().at_ms <= fake.now_ms;
+}
+
+}  // namespace
+
+void fake_reset()
+{
+    fake = FakePlatform{1000, {}, {}, {}, 0, 0, false};
+}
+
+uint32_t fake_now() { return fake.now_ms; }
+void fake_advance(uint32_t ms) { fake.now_ms += ms; }
+
+void fake_push_keys_at(uint32_t at_ms, std::string_view bytes)
+{
+    for (char c : bytes)
+        fake.keys.push_back({at_ms, static_cast<unsigned char>(c)});
+}
+
+void fake_push_keys(std::string_view bytes) { fake_push_keys_at(fake.now_ms, bytes); }
+size_t fake_pending_keys() { return fake.keys.size(); }
+const std::string& fake_output() { return fake.output; }
+
+std::string fake_take_output()
+{
+    std::string taken;
+    taken.swap(fake.output);
+    return taken;
+}
+
+void fake_set_env(const char* name, const char* value)
+{
+    if (value)
+        fake.env[name] = value;
+    else
+        fake.env.erase(name);
+}
+
+void fake_set_terminal_size(int columns, int lines)
+{
+    fake.columns = columns;
+    fake.lines = lines;
+}
+
+bool fake_raw_mode() { return fake.raw_mode; }
+
+uint32_t platform_now_ms() { return fake.now_ms; }
+uint32_t platform_calendar_seconds() { return 1234567; }
+
+bool platform_wait_input(int limit_ms)
+{
+    if (limit_ms < 0)
+        limit_ms = 0;
+    if (byte_ready())
+        return true;
+    uint32_t deadline = fake.now_ms + static_cast<uint32_t>(limit_ms);
+    if (!fake.keys.empty() && fake.keys.front().at_ms <= deadline) {
+        fake.now_ms = fake.keys.front().at_ms;
+        return true;
+    }
+    fake.now_ms = deadline;
+    return false;
+}
+
+int platform_read_byte()
+{
+    if (!byte_ready())
+        return -1;
+    unsigned char byte = fake.keys.front().byte;
+    fake.keys.pop_front();
+    return byte;
+}
+
+void platform_sleep_ms(int ms)
+{
+    if (ms > 0)
+        fake.now_ms += static_cast<uint32_t>(ms);
+}
+
+void platform_write(std::string_view bytes) { fake.output.append(bytes); }
+
+bool platform_terminal_size(int& columns, int& lines)
+{
+    if (fake.columns == 0 && fake.lines == 0)
+        return false;
+    columns = fake.columns;
+    lines = fake.lines;
+    return true;
+}
+
+const char* platform_env(const char* name)
+{
+    auto found = fake.env.find(name);
+    return found == fake.env.end() ? nullptr : found->second.c_str();
+}
+
+void platform_raw_mode_on() { fake.raw_mode = true; }
+void platform_raw_mode_off() { fake.raw_mode = false; }
