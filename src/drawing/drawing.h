@@ -15,25 +15,30 @@
 #include <array>
 #include <cstdint>
 
+constexpr int FRAME_STYLE = 11;   // style code of frames and the playfield border
+
 // Drawing globals.
 struct DrawingState {
-    std::array<DrawChar, 2> block_chars;   // left and right half of a filled cell
-    DrawChar bg_dot;                       // dot of empty cells; 0 unset, ' ' none
-    std::array<uint8_t, PIECE_TYPES> piece_colours;  // by PieceType, 1..7
-    std::array<uint8_t, 2> drop_style;     // style of each player's indicator '*'
-    bool repaint_guard;                    // set while finish_area repaints a field
+    // left and right half of a filled cell: dark and light shade
+    std::array<DrawChar, 2> block_chars = {DRAWING_FLAG | 'a', DRAWING_FLAG | 'h'};
+    DrawChar bg_dot = 0;                   // dot of empty cells; 0 unset, ' ' none
+    std::array<uint8_t, PIECE_TYPES> piece_colours = {1, 7, 5, 4, 2, 3, 6};  // by PieceType
+    std::array<uint8_t, 2> drop_style = {FRAME_STYLE, FRAME_STYLE};  // style of each player's indicator '*'
+    bool repaint_guard = false;            // set while finish_area repaints a field
 };
 
 inline DrawingState drawing{};
 
-void reset_drawing();   // block chars 0x161 0x168, bg_dot 0, colours 1 7 5 4 2 3 6
+void reset_drawing();   // the start-up values above
 
 // Frame language and boxes.
 void draw_frame_line(const char* s, int n);
 void draw_frame(const char* s, int n, int x, int y);
 void draw_box(int x, int y, int width, int rows, const char* title);
 
-// Cells, pieces and the field.
+// Cells, pieces and the field. Player is 1 or 2.
+inline int player_index(int player) { return player == 2 ? 1 : 0; }
+inline int player_field_area(int player) { return player == 2 ? AREA_FIELD_2 : AREA_FIELD_1; }
 void set_cell_colour(int colour);
 void draw_pattern(Shape shape, int colour, int x, int y);
 void draw_empty_cell(int player, int c);

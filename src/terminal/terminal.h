@@ -40,22 +40,25 @@ enum ScreenArea : int8_t {
     AREA_TOP_SCORES = 7,
 };
 
-// Terminal globals.
+// Terminal globals, with their start-up values.
 struct TerminalState {
-    std::string output;       // bytes written since the last flush
-    uint8_t screen_columns;   // 32..127
-    uint8_t screen_lines;     // 20..25
-    uint16_t flags;           // TermFlags
-    int8_t cursor_x;          // tracked cursor, absolute screen position
-    int8_t cursor_y;
-    int8_t margin;            // column offset of every area position
-    int16_t area_x;           // origin of the selected area
-    int16_t area_y;
-    int8_t area;              // the area the origin belongs to
-    int8_t content_bottom;    // row below the lowest menu text; 0: no title
+    std::string output;             // bytes written since the last flush
+    uint8_t screen_columns = 80;    // 32..127
+    uint8_t screen_lines = 20;      // 20..25
+    uint16_t flags = TERM_ASCII;    // TermFlags
+    int8_t cursor_x = 0;            // tracked cursor, absolute screen position
+    int8_t cursor_y = 0;
+    int8_t margin = 0;              // column offset of every area position
+    int16_t area_x = 0;             // origin of the selected area
+    int16_t area_y = 0;
+    int8_t area = AREA_SCREEN;      // the area the origin belongs to
+    int8_t content_bottom = 1;      // row below the lowest menu text; 0: no title.
+                                    // 1 at start so that the first hide_title clears the screen.
 };
 
 inline TerminalState terminal{};
+
+inline bool has_term_flag(uint16_t flag) { return terminal.flags & flag; }
 
 void reset_terminal();        // the start-up state: 80x20, TERM_ASCII, cursor (0, 0)
 
@@ -71,6 +74,7 @@ int compute_margin();
 int field_column(int player, int c);
 
 // Writing.
+void write_csi(int n, char command);   // "\033[<n><command>"; the caller tracks the cursor
 void put_char(DrawChar c);
 int put_repeat(DrawChar c, int n);
 int put_string(const char* s);
