@@ -16,6 +16,13 @@ using FieldRow = uint32_t;
 
 constexpr int FIELD_WIDTH = 10;
 constexpr int FIELD_HEIGHT = 20;
+using FieldRows = std::array<FieldRow, FIELD_HEIGHT>;   // row 0 first
+
+// The colour of cell c in a row word, 0 when empty.
+inline int row_cell(FieldRow row, int c)
+{
+    return (row >> (3 * c)) & 7;
+}
 
 enum PieceType : uint8_t { PIECE_I, PIECE_J, PIECE_L, PIECE_O, PIECE_S, PIECE_T, PIECE_Z };
 constexpr int PIECE_TYPES = 7;
@@ -69,6 +76,7 @@ struct Game {
 // found full by the last lock (row + 1, increasing, then zeros).
 inline Game* current_game = nullptr;
 inline std::array<uint8_t, 4> full_rows{};
+inline uint32_t random_state = 1;   // the pseudo-random generator behind random_below
 
 void reset_game_globals();
 
@@ -104,3 +112,14 @@ void reset_player(Player& player);
 // Randomizer: seed, then uniform 0..n-1 from a 15-bit generator.
 void seed_random(uint32_t seed);
 int random_below(int n);
+
+// Rotation: a quarter turn in place, never a kick. T, J and L cycle through
+// four shapes about box cell (1, 1); I, S and Z toggle between two and shift
+// one column when the player is right-handed.
+void rotate_piece(Player& player, bool clockwise);
+Shape try_shape(Player& player, Shape shape);   // the shape, or 0 when it does not fit
+
+// Game setup and garbage.
+void default_player_options(Player& player);
+void make_garbage(Player& player, int height);  // height 1..5
+int random_colour_except(int colour);           // 1..7
