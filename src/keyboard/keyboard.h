@@ -8,6 +8,7 @@
 // Delete 127, and other special keys two bytes, 0 and the PC scan code
 // (F1 = 0 0x3B), so bindings and key names mean the same everywhere.
 
+#include <array>
 #include <cstdint>
 
 using KeyCode = uint16_t;
@@ -32,6 +33,66 @@ enum ReadMode : uint16_t {
     READ_PLAYER2 = 0x400,
     READ_GENERAL = 0x800,
 };
+
+// Second key byte of a two-byte key: the PC scan code of the special key.
+enum ScanCodes : uint8_t {
+    SCAN_CTRL_AT = 0x03,  // Ctrl+@ / Ctrl+Space, which a terminal sends as a zero byte
+    SCAN_F1 = 0x3B,       // F1..F10 are 0x3B..0x44
+    SCAN_HOME = 0x47,
+    SCAN_PGUP = 0x49,
+    SCAN_END = 0x4F,
+    SCAN_PGDN = 0x51,
+    SCAN_INSERT = 0x52,
+    SCAN_F11 = 0x85,
+    SCAN_F12 = 0x86,
+    // A sequence we do not know, or one cut short. No PC key has this code, so
+    // an unknown key never passes for a real one (all unknown keys share it).
+    SCAN_UNKNOWN = 0xFF,
+};
+
+// How long Escape waits for the rest of a sequence; a terminal sends a whole
+// sequence at once, a person cannot type the next key this fast.
+constexpr int ESCAPE_TIMEOUT_MS = 25;
+
+// Escape-sequence decoder. It is fed one byte at a time and told how much
+// time passed without a byte; it never reads or waits itself.
+enum class EscapeStage : uint8_t {
+    IDLE,          // no sequence open
+    ESCAPE,        // ESC seen
+    CSI,           // ESC [ and parameters
+    SS3,           // ESC O and parameters
+    CONSOLE_FKEY,  // ESC [ [ of the Linux console's F1..F5
+};
+
+struct EscapeDecoder {
+    EscapeStage stage = EscapeStage::IDLE;
+    uint8_t length = 0;          // bytes after ESC [ or ESC O so far
+    uint16_t first_param = 0;    // first number of the sequence (1 in ESC [ 1;5A)
+    bool param_ended = false;    // a ';' came: later digits are modifiers
+    int quiet_ms = 0;            // time without a byte since the last one
+};
+
+// One decoder step: a finished key of 1 or 2 key bytes, or length 0 while a
+// sequence is still open. A byte that ended the key without belonging to it
+// comes back as pushback (-1: none) and is the start of the next key.
+struct DecodedKey {
+    std::array<uint8_t, 2> bytes;
+    int length;
+    int pushback;
+};
+
+DecodedKey decode_byte(EscapeDecoder& decoder, uint8_t byte);
+DecodedKey decode_time_passed(EscapeDecoder& decoder, int ms);  // gives up at ESCAPE_TIMEOUT_MS
+
+// Keyboard globals.
+struct KeyboardState {
+    EscapeDecoder decoder;       // the sequence being read
+    int16_t pushback = -1;       // a byte read past the last key, decoded next; -1 none
+};
+
+inline KeyboardState keyboard{};
+
+void reset_keyboard();
 
 int read_raw_key(uint8_t bytes[2]);            // 0 none waiting, else 1 or 2 key bytes
 KeyCode read_key(int mode);                    // 0 when no key is waiting
