@@ -1,0 +1,82 @@
+#include <cctype>
+
+#include "config/config.h"
+#include "platform/platform.h"
+
+namespace {
+
+// Drops `prefix` from the front of `text` when it is there.
+bool skip(std::string_view& text, std::string_view prefix)
+{
+    if (!text.starts_with(prefix))
+        return false;
+    text.remove_prefix(prefix.size());
+    return true;
+}
+
+void adapt_a_word(std::string& word)
+{
+    if (word == "acw") {
+        word[0] = 'c';
+        return;
+    }
+    if (word.compare(1, 9, "nticlockw") == 0) {
+        word.replace(0, 4, "counter");
+        return;
+    }
+    if (word.compare(1, std::string::npos, "lternative") == 0)
+        word.replace(8, std::string::npos, "e");
+}
+
+void adapt_c_word(std::string& word)
+{
+    if (word.compare(1, 5, "olour") != 0)
+        return;
+    // The two characters after the "u" close the gap and end the word.
+    word = word.substr(0, 4) + word.substr(5, 2);
+}
+
+}  // namespace
+
+int read_locale()
+{
+    const char* lang = platform_env("LANG");
+    if (!lang)
+        return 0;
+    std::string_view value(lang);
+    bool american = value.starts_with("en_US") || value.starts_with("en_us");
+    locale_flags = american ? 0 : LOCALE_BRITISH;
+    if (!is_latin1_codeset(value))
+        return 0;
+    locale_flags |= LOCALE_LATIN1;
+    return 1;
+}
+
+int is_latin1_codeset(std::string_view lang)
+{
+    size_t dot = lang.find('.');
+    if (dot == std::string_view::npos)
+        return 1;
+    std::string_view rest = lang.substr(dot + 1);
+    if (!skip(rest, "ISO") && !skip(rest, "iso"))
+        return 0;
+    skip(rest, "-");
+    if (!skip(rest, "8859"))
+        return 0;
+    skip(rest, "-");
+    // Latin-1 is 8859-1 or 8859-15; 8859-10, -13 and -14 are other alphabets.
+    if (!skip(rest, "1"))
+        return 0;
+    return rest.empty() || rest.front() == '5';
+}
+
+void adapt_word(std::string& word)
+{
+    if ((locale_flags & LOCALE_BRITISH) || word.empty())
+        return;
+    switch (std::tolower(static_cast<unsigned char>(word[0]))) {
+    case 'a': adapt_a_word(word); break;
+    case 'c': adapt_c_word(word); break;
+    default: break;
+    }
+}
