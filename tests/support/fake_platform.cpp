@@ -2,6 +2,8 @@
 
 #include "platform/platform.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <map>
 
@@ -23,6 +25,8 @@ struct FakePlatform {
 };
 
 FakePlatform fake;
+
+constexpr uint32_t FAKE_RUNAWAY_MS = 24u * 3600 * 1000;
 
 bool byte_ready()
 {
@@ -77,6 +81,12 @@ uint32_t platform_calendar_seconds() { return 1234567; }
 
 bool platform_wait_input(int limit_ms)
 {
+    // A day of fake time means the code under test waits for a key that the
+    // test never scripted; stop instead of hanging the suite.
+    if (fake.now_ms > FAKE_RUNAWAY_MS) {
+        fprintf(stderr, "fake platform: waited a day of fake time for a key that never came\n");
+        abort();
+    }
     if (limit_ms < 0)
         limit_ms = 0;
     if (byte_ready())

@@ -1,0 +1,311 @@
+#include "game/single_game.h"
+
+#include "drawing/drawing.h"
+#include "frame/clock.h"
+#include "terminal/terminal.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+Player& player_one() { return current_game->players[0]; }
+
+int16_t elapsed_since(int16_t stamp) { return static_cast<int16_t>(time_stamp(stamp) - stamp); }
+
+// Gravity steps and the lock delay of the falling piece, until it locks.
+// Returns 0 once it is locked, -2 when the player leaves.
+int fall_until_locked(int16_t t0)
+{
+    Player& player = player_one();
+    for (;;) {
+        int r = wait_and_handle_keys(player.fall_delay - elapsed_since(t0), 0);
+        if (r == -2 || r == 0)
+            return r;
+        for (;;) {
+            t0 = time_stamp(0);
+            if (r == 2 || step_down(player, false))
+                break;
+            r = lock_delay();
+            if (r == -2)
+                return -2;
+            if (r == 0) {
+                lock_piece(player);
+                return 0;
+            }
+            // Slid or turned off its support: it falls a row at once.
+        }
+    }
+}
+
+}  // namespace
+
+void reset_game_loop()
+{
+    game_loop = GameLoopState{};
+}
+
+void end_drawing_step(int player)
+{
+    finish_area(player == 2 ? AREA_FIELD_2 : AREA_FIELD_1);
+    park_cursor();
+}
+
+int run_game()
+{
+    reset_player(player_one());
+    play_single_game();
+    return 0;
+}
+
+int play_single_game()
+{
+    Player& player = player_one();
+    Piece next{};
+    int type = random_below(PIECE_TYPES);
+    draw_single_screen();
+    init_piece(next, type);
+    draw_next_piece(1, &next);
+    if (!wait_for_start(READ_GENERAL))
+        return 0;
+    current_game->piece_counts[type] = 1;
+    update_panel(1, false);
+    while (next_piece(next)) {
+        mark_new_piece(1);
+        int16_t t0 = time_stamp(0);
+        update_drop_indicator(1, 0);
+        if (fall_until_locked(t0) == -2 || current_game->state == GAME_READY)
+            return 0;
+        if (player.piece.y < 0)
+            break;
+        if (wait_and_handle_keys(ENTRY_DELAY_MS, KEYS_WHILE_WAITING) == -2)
+            return 0;
+    }
+    current_game->state = GAME_ENDED;
+    return 1;
+}
+
+int next_piece(Piece& next)
+{
+    Player& player = player_one();
+    int type = random_below(PIECE_TYPES);
+    player.piece = next;
+    init_piece(next, type);
+    current_game->piece_counts[type] += 1;
+    draw_next_piece(1, &next);
+    return step_down(player, false) && step_down(player, false);
+}
+
+int wait_for_start(int read_mode)
+{
+    show_press_key();
+    current_game->state = GAME_READY;
+    KeyCode key = wait_key_forever(read_mode);
+    if (handle_game_key(key, KEYS_NO_MOVES | KEYS_NO_PAUSE) == -2)
+        return 0;
+    // Not running yet, so this repaints the top rows and wipes "PRESS KEY".
+    end_drawing_step(1);
+    if (is_two_player_game())
+        end_drawing_step(2);
+    current_game->state = GAME_RUNNING;
+    return 1;
+}
+
+int pause_game()
+{
+    int16_t paused_at = time_stamp(0);
+    current_game->state = GAME_PAUSED;
+    show_pause_screen();
+    reset_drop_indicator(1);
+    draw_next_piece(1, nullptr);
+    // Keys hammered just before the pause must not end it. Waiting out the
+    // guard first keeps a long pause from wrapping the cyclic stamps.
+    int16_t waited = 0;
+    while ((waited = elapsed_since(paused_at)) < PAUSE_GUARD_MS)
+        wait_key(PAUSE_GUARD_MS - waited, READ_GENERAL);
+    KeyCode key = wait_key_forever(READ_GENERAL);
+    if (handle_game_key(key, KEYS_NO_MOVES | KEYS_NO_PAUSE) == -2)
+        return -2;
+    end_drawing_step(1);  // still paused: the whole field is drawn again
+    update_drop_indicator(1, 0);
+    current_game->state = GAME_RUNNING;
+    return 2;
+}
+
+int wait_and_handle_keys(int ms, int flags)
+{
+    Player& player = player_one();
+    int16_t t0 = time_stamp(0);
+    int elapsed = 0;
+    end_drawing_step(1);
+    while (elapsed < ms) {
+        int r = -1;
+        KeyCode key = wait_key(ms - elapsed, READ_GAME | READ_GENERAL);
+        if (key != 0) {
+            r = handle_game_key(key, flags);
+            if (r == 0) {
+                lock_piece(player);
+                return 0;
+            }
+        }
+        if (r == 2 || r == -2)
+            return r;
+        if (r >= 0 && (flags & KEYS_FIRST_ONLY))
+            return r;
+        elapsed = elapsed_since(t0);
+    }
+    if (flags & (KEYS_NO_MOVES | KEYS_FIRST_ONLY | KEYS_NO_PAUSE))
+        return 1;
+    // Catch-up gravity: every whole period the wait overran is one more row.
+    int over = ms - elapsed;
+    int rows = 0;
+    for (; -player.fall_delay >= over; over += player.fall_delay)
+        ++rows;
+    if (rows > 0) {
+        drop_rows(player, false, rows);
+        end_drawing_step(1);
+    }
+    return 1;
+}
+
+int lock_delay()
+{
+    Player& player = player_one();
+    int16_t ref = time_stamp(0);
+    int used = 0;
+    int cur_x = player.piece.x;
+    int prev_x = cur_x;
+    Shape cur_shape = player.piece.shape;
+    const Shape start_shape = cur_shape;
+    while (used < LOCK_DELAY_MS) {
+        int r = wait_and_handle_keys(LOCK_DELAY_MS - used, KEYS_FIRST_ONLY);
+        if (r == -2 || r == 0)
+            return r;
+        if (!is_resting(player.piece, player))
+            return 1;
+        if (player.piece.x != cur_x) {
+            // Sliding back where it came from locks at once.
+            if (player.piece.x == prev_x)
+                return 0;
+            prev_x = cur_x;
+            cur_x = player.piece.x;
+        } else if (player.piece.shape != cur_shape) {
+            // So does turning back to the shape it landed with.
+            if (player.piece.shape == start_shape)
+                return 0;
+            cur_shape = player.piece.shape;
+        } else {
+            used = elapsed_since(ref);
+            continue;
+        }
+        used = std::clamp(used + elapsed_since(ref) - LOCK_DELAY_MS, 0, LOCK_CARRY_MAX_MS);
+        ref = static_cast<int16_t>(time_stamp(0) - used);
+    }
+    return 0;
+}
+
+int soft_drop(int n, bool guard)
+{
+    Player& player = player_one();
+    int16_t t = time_stamp(0);
+    int pause = -1;
+    if (guard && at_entry_position(player.piece))
+        return -1;
+    if (!step_down(player, true))
+        return 0;
+    // The first row moves at once, then two rows per short pause.
+    for (--n; n > 0;) {
+        int y0 = player.piece.y;
+        drop_rows(player, true, n > 1 ? 2 : 1);
+        if (wait_and_handle_keys(pause - elapsed_since(t), KEYS_NO_DROPS) == -2)
+            return -2;
+        t = time_stamp(0);
+        if (pause == -1)
+            pause = std::min(player.fall_delay * 2 / 20, MAX_SOFT_DROP_PAUSE_MS);
+        if (is_resting(player.piece, player))
+            return 2;
+        n -= player.piece.y - y0;
+    }
+    return 1;
+}
+
+int hard_drop(Player& player, bool guard)
+{
+    if (guard && at_entry_position(player.piece))
+        return -1;
+    drop_rows(player, true, FIELD_HEIGHT - 1);
+    const Piece& piece = player.piece;
+    draw_piece(player_number(player), piece.shape, piece.x, piece.y, 1);
+    lock_piece(player);
+    return 0;
+}
+
+void clear_effect(int n)
+{
+    int16_t t = time_stamp(0);
+    // Wipe the full rows from the middle outwards in five steps.
+    for (int c = 4; c >= 0; --c) {
+        for (int i = 0; i < n; ++i) {
+            int row = full_rows[i] - 1;
+            draw_piece(1, 1, c, row, 2);
+            draw_piece(1, 1, FIELD_WIDTH - 1 - c, row, 2);
+        }
+        wait_and_handle_keys((5 - c) * CLEAR_STEP_MS - elapsed_since(t), KEYS_WHILE_WAITING);
+    }
+    draw_field(1, full_rows[n - 1] - 1);
+}
+
+int handle_game_key(KeyCode key, int flags)
+{
+    const bool two_players = is_two_player_game();
+    const int number = two_players && (key & READ_PLAYER2) ? 2 : 1;
+    Player& player = current_game->players[number - 1];
+    const int c = key & 0x7F;
+    if (c == KEY_BACKSPACE || c == KEY_ESC) {
+        current_game->state = GAME_READY;
+        return -2;
+    }
+    if (c == 'q')
+        exit(0);
+    if ((c == KEY_ENTER || c == 'p') && !(flags & KEYS_NO_PAUSE) &&
+        (current_game->state & GAME_RUNNING) && !two_players)
+        return pause_game();
+    if (flags & KEYS_NO_MOVES) {
+        // Keys hammered during the entry delay or the clear effect must not pile up.
+        if (++game_loop.ignored_keys > 5)
+            flush_keys();
+        return -1;
+    }
+    game_loop.ignored_keys = 0;
+    const bool guard = drop_guard(number);
+    if (!(flags & KEYS_NO_DROPS)) {
+        if (c == KEY_DOWN)
+            return two_players ? step_down(player, true) : soft_drop(current_game->softdrop_speed, guard);
+        if (c == KEY_SPACE)
+            return hard_drop(player, guard);
+    }
+    switch (c) {
+    case KEY_LEFT: shift_left(player); break;
+    case KEY_RIGHT: shift_right(player); break;
+    case KEY_UP: rotate_piece(player, player.rotation & ROTATE_CLOCKWISE); break;
+    case 5: rotate_piece(player, true); break;    // "a", "rot-a"
+    case 6: rotate_piece(player, false); break;   // "b", "rot-b"
+    default: return -1;
+    }
+    end_drawing_step(number);
+    return 1;
+}
+
+void mark_new_piece(int player)
+{
+    game_loop.new_piece_at[player == 2 ? 1 : 0] = time_stamp(0);
+}
+
+bool drop_guard(int player)
+{
+    int16_t& stamp = game_loop.new_piece_at[player == 2 ? 1 : 0];
+    if (stamp != 0 && elapsed_since(stamp) < DROP_GUARD_MS)
+        return true;
+    stamp = 0;
+    return false;
+}

@@ -1,0 +1,56 @@
+#pragma once
+// The single-player game loop and the key dispatch shared with the
+// two-player game. Results: -2 the player leaves, -1 the key had no effect,
+// 0 the piece is locked (or must be locked now), 1 the key was acted on,
+// 2 a new gravity period starts.
+
+#include "game/game.h"
+#include "keyboard/keyboard.h"
+
+#include <array>
+#include <cstdint>
+
+constexpr int LOCK_DELAY_MS = 166;
+constexpr int ENTRY_DELAY_MS = 166;
+constexpr int CLEAR_STEP_MS = 66;        // one of the five steps of the line-clear effect
+constexpr int DROP_GUARD_MS = 100;       // drop keys ignored on a new piece
+constexpr int PAUSE_GUARD_MS = 500;      // keys dropped after pausing
+constexpr int LOCK_CARRY_MAX_MS = 156;   // longest lock delay carried over a slide
+constexpr int MAX_SOFT_DROP_PAUSE_MS = 10;
+
+// Flags of handle_game_key and wait_and_handle_keys.
+enum KeyActionFlags : uint8_t {
+    KEYS_NO_MOVES = 1,     // only leave, exit and pause keys act; others are counted as ignored
+    KEYS_NO_DROPS = 2,
+    KEYS_FIRST_ONLY = 4,   // return after the first key acted on
+    KEYS_NO_PAUSE = 8,
+};
+
+// During the entry delay and the clear effect only the leave and exit keys
+// act; pause keys are counted as ignored like the rest.
+constexpr int KEYS_WHILE_WAITING = KEYS_NO_MOVES | KEYS_NO_PAUSE;
+
+// Game loop globals.
+struct GameLoopState {
+    std::array<int16_t, 2> new_piece_at;   // time stamp of each player's new piece, 0 unset
+    int16_t ignored_keys;                  // consecutive keys ignored by handle_game_key
+};
+
+inline GameLoopState game_loop{};
+
+void reset_game_loop();
+
+int run_game();                         // 1 play again at once, 0 back to the setup
+int play_single_game();                 // 0 the player left, 1 the game ended
+int next_piece(Piece& next);            // 1 entered, 0 it did not fit
+int wait_for_start(int read_mode);      // 1 start, 0 leave
+int pause_game();                       // 2 or -2
+int wait_and_handle_keys(int ms, int flags);
+int lock_delay();                       // 0 lock now, 1 falls again, -2 leave
+int soft_drop(int n, bool guard);
+int hard_drop(Player& player, bool guard);
+void clear_effect(int n);
+int handle_game_key(KeyCode key, int flags);
+void mark_new_piece(int player);
+bool drop_guard(int player);
+void end_drawing_step(int player);      // finish the player's field area, park the cursor

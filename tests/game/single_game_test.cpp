@@ -1,0 +1,243 @@
+#include "game/single_game.h"
+
+#include "frame/clock.h"
+#include "support/test_fixture.h"
+
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr char ESC[] = "\033";
+
+// A one-player game at level 0 with an empty field, no piece yet.
+class SingleGame : public BlokfallTest {
+protected:
+    Game game{};
+    Player& player = game.players[0];
+
+    void SetUp() override
+    {
+        BlokfallTest::SetUp();
+        current_game = &game;
+        default_player_options(player);
+        game.softdrop_speed = 1;
+        reset_player(player);
+        game.state = GAME_RUNNING;
+    }
+    void TearDown() override { current_game = nullptr; }
+
+    void enter(int type)
+    {
+        init_piece(player.piece, type);
+        ASSERT_TRUE(step_down(player, false));
+        ASSERT_TRUE(step_down(player, false));
+    }
+    // Gravity steps from the entry row until the piece rests on the floor.
+    int rows_to_floor()
+    {
+        Player copy = player;
+        int rows = 0;
+        while (!is_resting(copy.piece, copy)) {
+            copy.piece.y += 1;
+            ++rows;
+        }
+        return rows;
+    }
+    void rest_on_floor(int type)
+    {
+        enter(type);
+        player.piece.y += rows_to_floor();
+    }
+    void push_at(uint32_t after_ms, const char* keys) { fake_push_keys_at(fake_now() + after_ms, keys); }
+};
+
+// A seed whose first falling piece has the given type.
+uint32_t seed_for_first_piece(int type)
+{
+    for (uint32_t seed = 1;; ++seed) {
+        seed_random(seed);
+        if (random_below(PIECE_TYPES) == type)
+            return seed;
+    }
+}
+
+bool field_is_empty(const Player& player)
+{
+    for (FieldRow row : player.rows)
+        if (row != 0)
+            return false;
+    return true;
+}
+
+}  // namespace
+
+// The whole loop on the fake clock: the player presses a key at time 0 to
+// start and Escape at the time under test; what the game did by then shows.
+class GameTiming : public SingleGame {
+protected:
+    uint32_t start = 0;
+
+    void play_until_escape_at(uint32_t ms, uint32_t seed)
+    {
+        seed_random(seed);
+        start = fake_now();
+        fake_push_keys("k");
+        fake_push_keys_at(start + ms, ESC);
+        EXPECT_EQ(play_single_game(), 0);
+    }
+};
+
+TEST_F(GameTiming, PieceFallsOneRowEvery799Ms)
+{
+    uint32_t seed = seed_for_first_piece(PIECE_T);
+    for (auto [escape_at, rows] : {std::pair{0u, 0}, std::pair{798u, 0}, std::pair{800u, 1},
+                                   std::pair{2 * 799u - 1, 1}, std::pair{2 * 799u + 1, 2},
+                                   std::pair{5 * 799u + 1, 5}}) {
+        SetUp();
+        play_until_escape_at(escape_at, seed);
+        EXPECT_EQ(player.piece.y, -1 + rows) << escape_at;
+    }
+}
+
+TEST_F(GameTiming, RestsLocksAndNextPieceEntersOnTime)
+{
+    uint32_t seed = seed_for_first_piece(PIECE_T);
+    // A T enters at row -1 and rests after 18 rows; the 19th gravity step
+    // finds it resting and starts the lock delay.
+    uint32_t rests = 19 * 799;
+    struct Case {
+        uint32_t escape_at;
+        bool locked;
+        bool next_entered;
+    };
+    for (Case c : {Case{rests + 165, false, false}, Case{rests + 167, true, false},
+                   Case{rests + 166 + 165, true, false}, Case{rests + 166 + 167, true, true}}) {
+        SetUp();
+        play_until_escape_at(c.escape_at, seed);
+        EXPECT_EQ(!field_is_empty(player), c.locked) << c.escape_at - rests;
+        EXPECT_EQ(player.piece.shape != 0, !c.locked || c.next_entered) << c.escape_at - rests;
+    }
+}
+
+TEST_F(GameTiming, LineClearAdds330MsBeforeTheNextPiece)
+{
+    uint32_t seed = seed_for_first_piece(PIECE_I);
+    // Row 19 full but for the four cells the flat I lands on.
+    FieldRow almost_full = 0;
+    for (int c : {0, 1, 2, 7, 8, 9})
+        almost_full |= FieldRow{1} << (3 * c);
+    // The I enters in row 0 and rests after 19 rows; the 20th step locks it.
+    uint32_t locks = 20 * 799 + 166;
+    for (auto [after, entered] : {std::pair{166u + 330 - 1, false}, std::pair{166u + 330 + 1, true}}) {
+        SetUp();
+        player.rows[19] = almost_full;
+        play_until_escape_at(locks + after, seed);
+        EXPECT_EQ(player.lines, 1);
+        EXPECT_EQ(player.piece.shape != 0, entered) << after;
+    }
+}
+
+TEST_F(SingleGame, CatchUpMovesOneRowPerWholePeriodOverrun)
+{
+    enter(PIECE_T);
+    int y = player.piece.y;
+    // The wait was asked for 2.5 gravity periods too late.
+    EXPECT_EQ(wait_and_handle_keys(-(799 * 5 / 2), 0), 1);
+    EXPECT_EQ(player.piece.y, y + 2);
+}
+
+TEST_F(SingleGame, DropGuardIgnoresHardDropOnANewPiece)
+{
+    enter(PIECE_T);
+    mark_new_piece(1);
+    fake_advance(99);
+    EXPECT_EQ(handle_game_key(' ', 0), -1);
+    EXPECT_TRUE(at_entry_position(player.piece));
+    fake_advance(1);
+    EXPECT_EQ(handle_game_key(' ', 0), 0);
+    EXPECT_EQ(player.piece.shape, 0);
+    EXPECT_FALSE(field_is_empty(player));
+}
+
+TEST_F(SingleGame, SoftDropOfSpeed20ReachesTheFloorScoringEachRow)
+{
+    enter(PIECE_T);
+    game.softdrop_speed = 20;
+    int rows = rows_to_floor();
+    EXPECT_EQ(handle_game_key(KEY_DOWN, 0), 2);
+    EXPECT_TRUE(is_resting(player.piece, player));
+    EXPECT_EQ(player.score, rows);
+    EXPECT_NE(player.piece.shape, 0) << "the lock delay comes after a full period";
+}
+
+TEST_F(SingleGame, SoftDropOnARestingPieceLocksIt)
+{
+    rest_on_floor(PIECE_T);
+    EXPECT_EQ(handle_game_key(KEY_DOWN, 0), 0);
+    fake_push_keys("\033[B");
+    EXPECT_EQ(wait_and_handle_keys(100, 0), 0);
+    EXPECT_EQ(player.piece.shape, 0);
+    EXPECT_FALSE(field_is_empty(player));
+}
+
+// Each case: a T resting at x = 3 on row 19 (empty, or holding cells in
+// columns 3 and 5, on which every orientation of the T rests), keys pushed
+// at times after the lock delay starts, and when the delay ends and how
+// (0 lock now, 1 the piece can fall again).
+TEST_F(SingleGame, LockDelayRules)
+{
+    const FieldRow two_supports = (FieldRow{1} << 9) | (FieldRow{1} << 15);
+    struct Case {
+        const char* name;
+        FieldRow row19;
+        std::vector<std::pair<uint32_t, const char*>> keys;
+        int result;
+        uint32_t ends_at;
+    };
+    const std::vector<Case> cases = {
+        {"no key", 0, {}, 0, 166},
+        {"left then right", 0, {{50, "\033[D"}, {100, "\033[C"}}, 0, 100},
+        {"three lefts", 0, {{100, "\033[D"}, {200, "\033[D"}, {300, "\033[D"}}, 0, 300 + 166},
+        {"four turns", two_supports, {{20, "\033[A"}, {40, "\033[A"}, {60, "\033[A"}, {80, "\033[A"}}, 0, 80},
+        {"turn off the floor", 0, {{20, "\033[A"}, {40, "\033[A"}}, 1, 40},
+        {"pause", 0, {{50, "p"}, {100, "x"}, {700, "k"}}, 0, 700},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        player.rows[19] = c.row19;
+        init_piece(player.piece, PIECE_T);
+        player.piece.y = 17;
+        ASSERT_TRUE(is_resting(player.piece, player)) << c.name;
+        uint32_t start = fake_now();
+        for (auto [after, keys] : c.keys)
+            push_at(after, keys);
+        EXPECT_EQ(lock_delay(), c.result) << c.name;
+        EXPECT_EQ(fake_now() - start, c.ends_at) << c.name;
+    }
+}
+
+TEST_F(SingleGame, PauseDropsKeysForHalfASecond)
+{
+    enter(PIECE_T);
+    push_at(400, ESC);
+    push_at(600, "k");
+    EXPECT_EQ(pause_game(), 2);
+    EXPECT_EQ(game.state, GAME_RUNNING);
+
+    push_at(500, ESC);
+    EXPECT_EQ(pause_game(), -2);
+    EXPECT_EQ(game.state, GAME_READY);
+}
+
+TEST_F(SingleGame, PauseKeysDuringEntryDelayAreIgnoredAndTheSixthFlushes)
+{
+    player.piece.shape = 0;
+    push_at(10, "\npp\np");
+    push_at(10, "p");   // the sixth
+    push_at(10, "pp");  // flushed with it
+    EXPECT_EQ(wait_and_handle_keys(ENTRY_DELAY_MS, KEYS_WHILE_WAITING), 1);
+    EXPECT_EQ(game.state, GAME_RUNNING);
+    EXPECT_EQ(game_loop.ignored_keys, 6);
+    EXPECT_EQ(fake_pending_keys(), 0u);
+}

@@ -1,0 +1,268 @@
+#include "screen/pty_screen.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <utmp.h>
+#include <vterm.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int ms_until(Clock::time_point deadline)
+{
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    return std::max(0, static_cast<int>(left.count()));
+}
+
+Clock::time_point deadline_in(int timeout_ms)
+{
+    return Clock::now() + std::chrono::milliseconds(timeout_ms);
+}
+
+void append_utf8(std::string& out, uint32_t c)
+{
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | c >> 6);
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | c >> 12);
+        out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | c >> 18);
+        out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
+        out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+int palette_index(const VTermColor& colour, bool background)
+{
+    if (background ? VTERM_COLOR_IS_DEFAULT_BG(&colour) : VTERM_COLOR_IS_DEFAULT_FG(&colour))
+        return -1;
+    return VTERM_COLOR_IS_INDEXED(&colour) ? colour.indexed.idx : -2;  // -2: an RGB colour
+}
+
+// Answers the terminal gives (to a cursor position query, say) go back to
+// the program, as a real terminal's would.
+void forward_terminal_answer(const char* bytes, size_t length, void* user)
+{
+    int master_fd = *static_cast<int*>(user);
+    while (length > 0) {
+        ssize_t n = write(master_fd, bytes, length);
+        if (n <= 0)
+            return;
+        bytes += n;
+        length -= static_cast<size_t>(n);
+    }
+}
+
+// Runs in the child between fork and exec.
+[[noreturn]] void exec_blokfall(const std::vector<std::string>& args, const EnvVars& env)
+{
+    for (const char* name : {"COLUMNS", "LINES", "LANG", "LC_ALL", "LC_CTYPE"})
+        unsetenv(name);
+    setenv("TERM", "xterm", 1);
+    for (const auto& [name, value] : env)
+        setenv(name.c_str(), value.c_str(), 1);
+    std::vector<char*> argv{const_cast<char*>(BLOKFALL_BINARY)};
+    for (const std::string& arg : args)
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    execv(BLOKFALL_BINARY, argv.data());
+    _exit(127);
+}
+
+}  // namespace
+
+bool same_terminal_settings(const termios& a, const termios& b)
+{
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+           a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+PtyScreen::PtyScreen(int columns, int rows) : columns_(columns), rows_(rows)
+{
+    vt_ = vterm_new(rows, columns);
+    vterm_set_utf8(vt_, 1);
+    vterm_output_set_callback(vt_, forward_terminal_answer, &master_fd_);
+    screen_ = vterm_obtain_screen(vt_);
+    vterm_screen_reset(screen_, 1);
+    winsize size{};
+    size.ws_col = static_cast<unsigned short>(columns);
+    size.ws_row = static_cast<unsigned short>(rows);
+    // The parent keeps the slave open, so its settings can be read before
+    // the program starts and after it has gone.
+    if (openpty(&master_fd_, &slave_fd_, nullptr, nullptr, &size) != 0)
+        master_fd_ = slave_fd_ = -1;
+}
+
+PtyScreen::~PtyScreen()
+{
+    if (child_ > 0) {
+        kill(child_, SIGKILL);
+        waitpid(child_, nullptr, 0);
+    }
+    if (master_fd_ >= 0)
+        close(master_fd_);
+    if (slave_fd_ >= 0)
+        close(slave_fd_);
+    vterm_free(vt_);
+}
+
+bool PtyScreen::start(const std::vector<std::string>& args, const EnvVars& env)
+{
+    if (master_fd_ < 0 || child_ > 0)
+        return false;
+    child_ = fork();
+    if (child_ < 0)
+        return false;
+    if (child_ == 0) {
+        close(master_fd_);
+        if (login_tty(slave_fd_) != 0)
+            _exit(126);
+        exec_blokfall(args, env);
+    }
+    return true;
+}
+
+void PtyScreen::send(std::string_view bytes)
+{
+    forward_terminal_answer(bytes.data(), bytes.size(), &master_fd_);
+}
+
+void PtyScreen::send_signal(int signal_number)
+{
+    if (child_ > 0)
+        kill(child_, signal_number);
+}
+
+bool PtyScreen::pump(int timeout_ms)
+{
+    pollfd output{master_fd_, POLLIN, 0};
+    if (poll(&output, 1, timeout_ms) <= 0 || !(output.revents & POLLIN))
+        return false;
+    char buffer[4096];
+    ssize_t n = read(master_fd_, buffer, sizeof buffer);
+    if (n <= 0)
+        return false;
+    vterm_input_write(vt_, buffer, static_cast<size_t>(n));
+    return true;
+}
+
+bool PtyScreen::wait_until(const std::function<bool()>& shown, int timeout_ms)
+{
+    auto deadline = deadline_in(timeout_ms);
+    while (!shown()) {
+        int left = ms_until(deadline);
+        if (left == 0)
+            return false;
+        pump(left);
+    }
+    return true;
+}
+
+bool PtyScreen::wait_for_text(std::string_view text, int timeout_ms)
+{
+    return wait_until([&] { return screen_contains(text); }, timeout_ms);
+}
+
+bool PtyScreen::wait_for_quiet(int quiet_ms, int timeout_ms)
+{
+    auto deadline = deadline_in(timeout_ms);
+    for (;;) {
+        int left = ms_until(deadline);
+        if (left < quiet_ms)
+            return false;
+        if (!pump(quiet_ms))
+            return true;
+    }
+}
+
+std::optional<int> PtyScreen::wait_exit(int timeout_ms)
+{
+    constexpr int DRAIN_SLICE_MS = 10;  // how often the exit is checked while output is drained
+    auto deadline = deadline_in(timeout_ms);
+    for (;;) {
+        int status = 0;
+        if (child_ > 0 && waitpid(child_, &status, WNOHANG) == child_) {
+            child_ = -1;
+            while (pump(0)) {
+            }
+            return status;
+        }
+        int left = ms_until(deadline);
+        if (left == 0)
+            return std::nullopt;
+        pump(std::min(left, DRAIN_SLICE_MS));
+    }
+}
+
+bool PtyScreen::screen_contains(std::string_view text) const
+{
+    for (int row = 0; row < rows_; ++row)
+        if (text_at(row, 0, columns_).find(text) != std::string::npos)
+            return true;
+    return false;
+}
+
+ScreenCell PtyScreen::cell(int row, int col) const
+{
+    VTermScreenCell raw{};
+    vterm_screen_get_cell(screen_, VTermPos{row, col}, &raw);
+    ScreenCell shown{"", palette_index(raw.fg, false), palette_index(raw.bg, true),
+                     raw.attrs.bold != 0, raw.attrs.reverse != 0};
+    for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && raw.chars[i] != 0; ++i)
+        append_utf8(shown.text, raw.chars[i]);
+    if (shown.text.empty())
+        shown.text.push_back(' ');
+    return shown;
+}
+
+std::string PtyScreen::text_at(int row, int col, int width) const
+{
+    std::string text;
+    for (int c = col; c < col + width && c < columns_; ++c)
+        text += cell(row, c).text;
+    return text;
+}
+
+std::string PtyScreen::row_text(int row) const
+{
+    std::string text = text_at(row, 0, columns_);
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+}
+
+std::string PtyScreen::dump() const
+{
+    std::string text;
+    for (int row = 0; row < rows_; ++row)
+        text += row_text(row) + "\n";
+    return text;
+}
+
+std::pair<int, int> PtyScreen::cursor() const
+{
+    VTermPos pos{};
+    vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+    return {pos.row, pos.col};
+}
+
+termios PtyScreen::terminal_settings() const
+{
+    termios settings{};
+    tcgetattr(slave_fd_, &settings);
+    return settings;
+}

@@ -1,0 +1,74 @@
+#pragma once
+// Runs the real blokfall binary in a pseudo-terminal of a chosen size and
+// keeps what it shows in a libvterm screen, so tests can look at the screen
+// as a player would: the text of a row, a cell's character, colours and
+// attributes, the cursor. Every wait polls the pty with a deadline; nothing
+// sleeps for a fixed time.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <sys/types.h>
+#include <termios.h>
+
+struct VTerm;
+struct VTermScreen;
+
+// What one screen cell shows.
+struct ScreenCell {
+    std::string text;   // the character in UTF-8; " " for an empty cell
+    int fg;             // palette index 0..255, -1 for the terminal's default
+    int bg;
+    bool bold;
+    bool reverse;
+};
+
+using EnvVars = std::vector<std::pair<std::string, std::string>>;
+
+// Equal input, output, control and local modes and control characters.
+bool same_terminal_settings(const termios& a, const termios& b);
+
+class PtyScreen {
+public:
+    PtyScreen(int columns, int rows);  // opens the pty; nothing runs yet
+    ~PtyScreen();                      // kills a program still running
+    PtyScreen(const PtyScreen&) = delete;
+    PtyScreen& operator=(const PtyScreen&) = delete;
+
+    // Starts blokfall with the arguments, TERM=xterm and the extra variables
+    // (COLUMNS, LINES and LANG of the calling environment are removed).
+    bool start(const std::vector<std::string>& args = {}, const EnvVars& env = {});
+
+    void send(std::string_view bytes);
+    void send_signal(int signal_number);
+
+    // Each returns false when the deadline passes first.
+    bool wait_until(const std::function<bool()>& shown, int timeout_ms = 5000);
+    bool wait_for_text(std::string_view text, int timeout_ms = 5000);
+    bool wait_for_quiet(int quiet_ms, int timeout_ms = 5000);
+    // The waitpid status, or nothing when the program is still running.
+    std::optional<int> wait_exit(int timeout_ms = 5000);
+
+    std::string row_text(int row) const;  // trailing blanks removed
+    std::string text_at(int row, int col, int width) const;
+    ScreenCell cell(int row, int col) const;
+    std::string dump() const;             // every row, for failure messages
+    std::pair<int, int> cursor() const;   // (row, column)
+    termios terminal_settings() const;    // as the program's side sees them
+
+private:
+    bool pump(int timeout_ms);            // reads output into the screen; true when any came
+    bool screen_contains(std::string_view text) const;
+
+    int columns_;
+    int rows_;
+    int master_fd_ = -1;
+    int slave_fd_ = -1;
+    pid_t child_ = -1;
+    VTerm* vt_ = nullptr;
+    VTermScreen* screen_ = nullptr;
+};
