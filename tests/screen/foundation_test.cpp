@@ -114,3 +114,20 @@ TEST(ScreenFoundation, SigintKillsAndRestoresTheTerminal)
 {
     expect_signal_kills_and_restores(SIGINT);
 }
+
+TEST(ScreenFoundation, CtrlZRestoresTheTerminalUntilTheGameContinues)
+{
+    PtyScreen screen(COLUMNS, 24);
+    termios before = screen.terminal_settings();
+    ASSERT_TRUE(screen.start({}, GAME_ENV));
+    ASSERT_TRUE(wait_until_running(screen, before));
+    screen.send_signal(SIGTSTP);
+    EXPECT_TRUE(screen.wait_until([&] { return same_terminal_settings(screen.terminal_settings(), before); }));
+    screen.send_signal(SIGCONT);
+    EXPECT_TRUE(screen.wait_until([&] { return !same_terminal_settings(screen.terminal_settings(), before); }));
+    screen.send("q");
+    std::optional<int> status = screen.wait_exit();
+    ASSERT_TRUE(status.has_value());
+    EXPECT_TRUE(WIFEXITED(*status));
+    EXPECT_TRUE(same_terminal_settings(screen.terminal_settings(), before));
+}

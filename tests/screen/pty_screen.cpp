@@ -164,11 +164,13 @@ bool PtyScreen::pump(int timeout_ms)
 bool PtyScreen::wait_until(const std::function<bool()>& shown, int timeout_ms)
 {
     auto deadline = deadline_in(timeout_ms);
+    // Short slices: some conditions (the terminal settings) change without output.
+    constexpr int CHECK_SLICE_MS = 10;
     while (!shown()) {
         int left = ms_until(deadline);
         if (left == 0)
             return false;
-        pump(left);
+        pump(std::min(left, CHECK_SLICE_MS));
     }
     return true;
 }

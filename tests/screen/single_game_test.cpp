@@ -1,0 +1,157 @@
+// A single-player game as a player sees it on an 80x24 terminal.
+
+#include "screen/pty_screen.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <set>
+#include <sys/wait.h>
+
+namespace {
+
+constexpr int COLUMNS = 80;
+constexpr int MARGIN = (COLUMNS - 44) / 2;
+constexpr int FIELD_LEFT = MARGIN + 11;   // screen column of cell column 0
+constexpr int FIELD_TOP = 4;              // screen row of field row 0 on a tall screen
+constexpr int FIELD_BOTTOM = FIELD_TOP + 19;
+constexpr int PREVIEW_LEFT = MARGIN + 17;
+constexpr int PREVIEW_TOP = 1;
+constexpr int SCORE_ROW = FIELD_TOP + 2;
+
+const EnvVars GAME_ENV = {{"BLOKFALL_SEED", "1"}, {"LANG", "C.UTF-8"}};
+
+using Cells = std::set<std::pair<int, int>>;   // (screen column, row) of each cell's left half
+
+// Cells drawn with the falling-piece look: both halves '#'.
+Cells falling_cells(const PtyScreen& screen, int left, int top, int width, int rows)
+{
+    Cells cells;
+    for (int row = top; row < top + rows; ++row) {
+        std::string text = screen.text_at(row, left, width);
+        for (size_t i = 0; i + 1 < text.size(); ++i)
+            if (text.compare(i, 2, "##") == 0)
+                cells.insert({static_cast<int>(i++), row - top});
+    }
+    return cells;
+}
+
+Cells field_piece(const PtyScreen& screen) { return falling_cells(screen, FIELD_LEFT, FIELD_TOP, 20, 20); }
+Cells preview_piece(const PtyScreen& screen) { return falling_cells(screen, PREVIEW_LEFT, PREVIEW_TOP, 8, 2); }
+
+// The shape in cells, moved so that the leftmost cell and the top row are 0.
+Cells normalised(const Cells& cells)
+{
+    int left = 99, top = 99;
+    for (auto [x, r] : cells) {
+        left = std::min(left, x);
+        top = std::min(top, r);
+    }
+    Cells moved;
+    for (auto [x, r] : cells)
+        moved.insert({(x - left) / 2, r - top});
+    return moved;
+}
+
+int leftmost(const Cells& cells) { return cells.empty() ? -1 : cells.begin()->first; }
+int topmost(const Cells& cells)
+{
+    int top = 99;
+    for (auto [c, r] : cells)
+        top = std::min(top, r);
+    return top;
+}
+
+int shown_score(const PtyScreen& screen)
+{
+    return std::stoi(screen.text_at(SCORE_ROW, MARGIN + 2, 6));
+}
+
+class ScreenGame : public ::testing::Test {
+protected:
+    PtyScreen screen{COLUMNS, 24};
+    termios before = screen.terminal_settings();
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(screen.start({}, GAME_ENV));
+        ASSERT_TRUE(screen.wait_for_text("PRESS KEY")) << screen.dump();
+        ASSERT_TRUE(screen.wait_for_quiet(100));
+    }
+    void start_playing()
+    {
+        screen.send("k");
+        ASSERT_TRUE(screen.wait_until([&] { return field_piece(screen).size() == 4; })) << screen.dump();
+    }
+    void expect_quit_restores_terminal()
+    {
+        screen.send("q");
+        std::optional<int> status = screen.wait_exit();
+        ASSERT_TRUE(status.has_value());
+        EXPECT_TRUE(WIFEXITED(*status));
+        EXPECT_EQ(WEXITSTATUS(*status), 0);
+        EXPECT_TRUE(same_terminal_settings(screen.terminal_settings(), before));
+    }
+};
+
+}  // namespace
+
+TEST_F(ScreenGame, KeyStartsTheGameWithThePreviewedPieceInTheTopRows)
+{
+    Cells previewed = normalised(preview_piece(screen));
+    ASSERT_EQ(previewed.size(), 4u) << screen.dump();
+    EXPECT_TRUE(screen.row_text(FIELD_TOP + 3).find("PRESS KEY") != std::string::npos);
+
+    start_playing();
+    Cells piece = field_piece(screen);
+    EXPECT_EQ(normalised(piece), previewed);
+    EXPECT_LE(topmost(piece), 1);
+    EXPECT_EQ(screen.row_text(FIELD_TOP + 3).find("PRESS KEY"), std::string::npos);
+    expect_quit_restores_terminal();
+}
+
+TEST_F(ScreenGame, ArrowsMoveThePiece)
+{
+    start_playing();
+    int start_column = leftmost(field_piece(screen));
+    screen.send("\033[D");
+    ASSERT_TRUE(screen.wait_until([&] { return leftmost(field_piece(screen)) == start_column - 2; }))
+        << screen.dump();
+    screen.send("\033[C\033OC");
+    ASSERT_TRUE(screen.wait_until([&] { return leftmost(field_piece(screen)) == start_column + 2; }))
+        << screen.dump();
+    expect_quit_restores_terminal();
+}
+
+TEST_F(ScreenGame, SpaceDropsToTheFloorAndScoresTheRowsDropped)
+{
+    start_playing();
+    // Drop right after a gravity step, so no step can come in between.
+    int top = topmost(field_piece(screen));
+    ASSERT_TRUE(screen.wait_until([&] { return topmost(field_piece(screen)) == top + 1; }, 3000));
+    Cells piece = field_piece(screen);
+    Cells next = normalised(preview_piece(screen));
+    int lowest = 0;
+    for (auto [c, r] : piece)
+        lowest = std::max(lowest, r);
+    screen.send(" ");
+    int dropped = 19 - lowest;
+    ASSERT_TRUE(screen.wait_until([&] { return shown_score(screen) == dropped; })) << screen.dump();
+    // The piece has landed on the floor (landed cells show '#' and a space)
+    // and the previewed piece falls next.
+    for (auto [x, r] : piece)
+        EXPECT_EQ(screen.text_at(FIELD_TOP + r + dropped, FIELD_LEFT + x, 2), "# ") << screen.dump();
+    ASSERT_TRUE(screen.wait_until([&] { return field_piece(screen).size() == 4; })) << screen.dump();
+    EXPECT_EQ(normalised(field_piece(screen)), next);
+    expect_quit_restores_terminal();
+}
+
+TEST_F(ScreenGame, PauseCoversTheField)
+{
+    start_playing();
+    screen.send("p");
+    ASSERT_TRUE(screen.wait_for_text("-- PAUSE --")) << screen.dump();
+    EXPECT_TRUE(field_piece(screen).empty());
+    // Keys in the first half second of a pause are dropped, 'q' too.
+    ASSERT_TRUE(screen.wait_for_quiet(600));
+    expect_quit_restores_terminal();
+}
