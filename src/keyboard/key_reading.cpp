@@ -1,5 +1,6 @@
 // Reading keys: bytes from the platform go through the escape decoder into
-// key bytes, and key bytes become key codes, filtered for game reads.
+// key bytes, and key bytes become actions when bound, else key codes, filtered
+// for game reads.
 
 #include "frame/clock.h"
 #include "keyboard/keyboard.h"
@@ -22,13 +23,12 @@ bool is_game_key(KeyCode k)
            k == 'q';
 }
 
-bool kept_in_game_read(KeyCode k)
+bool kept_in_game_read(KeyCode k, int mode)
 {
-    // With bindings, an arrow is dropped here when READ_GENERAL is clear
-    // and player 1 has bound the base action of the same number to a key
-    // of its own; nobody can bind keys yet, so every arrow is kept.
+    // In a two-player game an unbound arrow stands for player 1's direction
+    // until player 1 binds that direction to a key of its own.
     if (k >= KEY_LEFT && k <= KEY_DOWN)
-        return true;
+        return (mode & READ_GENERAL) || bound_value(static_cast<BindingCode>(BIND_PLAYER1 | k)) == 0;
     return is_game_key(k);
 }
 
@@ -88,19 +88,20 @@ KeyCode read_key(int mode)
         int length = read_raw_key(bytes);
         if (length == 0)
             return 0;
-        // Binding lookup goes here once the binding tables exist: a bound
-        // key returns find_binding(bytes[0] | bytes[1] << 8, mode) at once.
+        if (KeyCode action = find_binding(static_cast<uint16_t>(bytes[0] | bytes[1] << 8), mode))
+            return action;
         KeyCode k = length == 2 ? KeyCode{KEY_EXTENDED} : KeyCode{bytes[0]};
-        if (!(mode & READ_GAME) || kept_in_game_read(k))
+        if (!(mode & READ_GAME) || kept_in_game_read(k, mode))
             return k;
     }
 }
 
-// The time limit is not used: a poll never waits. (While the input setup
-// captures a key for the general bindings this is to read nothing; that
-// comes with the binding tables.)
+// The time limit is not used: a poll never waits. While the input setup
+// captures a key for the general bindings, the waiting key is the capture's.
 KeyCode poll_key(int, int mode)
 {
+    if (keyboard.capturing_general)
+        return 0;
     return read_key(mode);
 }
 
@@ -111,8 +112,13 @@ KeyCode wait_key(int time_limit_ms, int mode)
         KeyCode key = poll_key(time_limit_ms, mode);
         if (key != 0)
             return key;
-        // Sleep in the platform until a byte comes, so a key is answered at once.
-        platform_wait_input(std::min(time_limit_ms, WAIT_SLICE_MS));
+        // Sleep in the platform until a byte comes, so a key is answered at
+        // once; but a byte left for a capture would end that sleep at once,
+        // again and again, so then sleep a millisecond at a time.
+        if (keyboard.capturing_general)
+            delay_ms(1);
+        else
+            platform_wait_input(std::min(time_limit_ms, WAIT_SLICE_MS));
         time_limit_ms -= time_stamp(start) - start;
     }
     return 0;

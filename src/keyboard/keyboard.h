@@ -1,7 +1,7 @@
 #pragma once
-// Key reading. A KeyCode names a key or, for a bound key, an action: the low
-// 7 bits give the key or action, 0x200 marks player 1's action and 0x400
-// player 2's. 0 means no key.
+// Key reading and key bindings. A KeyCode names a key or, for a bound key,
+// an action: the low 7 bits give the key or action, 0x200 marks player 1's
+// action and 0x400 player 2's. 0 means no key.
 //
 // The terminal sends escape sequences for special keys; they are decoded
 // into the key bytes a PC console would give: the cursor keys become 1..4,
@@ -84,10 +84,50 @@ struct DecodedKey {
 DecodedKey decode_byte(EscapeDecoder& decoder, uint8_t byte);
 DecodedKey decode_time_passed(EscapeDecoder& decoder, int ms);  // gives up at ESCAPE_TIMEOUT_MS
 
+// Key bindings. A BindingCode names one action of one set: the action in
+// the low bits, 0x100 for the extra (game-only) actions, 0x200 for player 1's
+// set, 0x400 for player 2's, neither for the general set that single-player
+// games and all menus use. "start" shares the slot of "b".
+using BindingCode = uint16_t;
+
+enum BindingCodes : uint16_t {
+    BIND_LEFT = 1,
+    BIND_RIGHT = 2,
+    BIND_UP = 3,
+    BIND_DOWN = 4,
+    BIND_A = 5,
+    BIND_B = 6,
+    BIND_START = 0x102,
+    BIND_ROT = 0x103,
+    BIND_SDROP = 0x104,
+    BIND_ROT_A = 0x105,
+    BIND_ROT_B = 0x106,
+    BIND_HDROP = 0x120,
+    BIND_EXTRA = 0x100,
+    BIND_PLAYER1 = 0x200,
+    BIND_PLAYER2 = 0x400,
+};
+
+// Three sets (general, player 1, player 2) of eleven slots: left, right, up,
+// down, a, b, rot, sdrop, rot-a, rot-b, hdrop. A slot holds a key's bytes,
+// the first in the low 8 bits and the second (0 for a one-byte key) in the
+// high 8 bits, so F1 is 0x3B00; 0 means unbound.
+constexpr int BINDING_SETS = 3;
+constexpr int BINDING_SLOTS = 11;
+using BindingTable = std::array<std::array<uint16_t, BINDING_SLOTS>, BINDING_SETS>;
+
+// Names of the key bytes 1..9 (entry b - 1 names byte b).
+inline constexpr std::array<const char*, 9> SPECIAL_KEY_NAMES = {
+    "LFT", "RGT", "UP", "DWN", "(A)", "(B)", "BEL", "BS", "HT",
+};
+
 // Keyboard globals.
 struct KeyboardState {
     EscapeDecoder decoder;       // the sequence being read
     int16_t pushback = -1;       // a byte read past the last key, decoded next; -1 none
+    BindingTable bindings{};     // all unbound at start
+    bool capturing_general = false;     // capture_key for the general set is waiting: poll_key reads nothing
+    std::array<char, 8> key_name_text{};  // the text key_name returned last
 };
 
 inline KeyboardState keyboard{};
@@ -100,3 +140,13 @@ KeyCode poll_key(int time_limit, int mode);
 KeyCode wait_key(int time_limit_ms, int mode); // 0 when the limit has passed
 KeyCode wait_key_forever(int mode);
 void flush_keys();
+
+uint16_t& binding_slot(BindingCode code);
+KeyCode find_binding(uint16_t key, int mode);      // the bound action, 0 when unbound
+BindingCode find_in_part(uint16_t key, int part);  // part: set bits, plus 0x100 for the extra actions
+void bind_key(const uint8_t bytes[2], BindingCode code);  // frees the key where it may not stay
+void unbind(BindingCode code);
+uint16_t bound_value(BindingCode code);
+int bound_key(BindingCode code, uint8_t bytes[2], bool with_default);  // 0, or 1 or 2 key bytes
+KeyCode capture_key(int player, BindingCode code);  // waits for a key for the input setup
+const char* key_name(BindingCode code);  // valid until the next call; "" when no key is in force

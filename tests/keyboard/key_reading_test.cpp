@@ -60,7 +60,81 @@ const std::vector<ReadCase> READ_CASES = {
     {"x is no game key", {{0, "xq"}}, {'x', 'q'}, {'q'}},
 };
 
+using BindingList = std::vector<std::pair<BindingCode, uint16_t>>;
+
+void bind_all(const BindingList& bindings)
+{
+    for (const auto& [code, key] : bindings) {
+        const uint8_t bytes[2] = {static_cast<uint8_t>(key & 0xFF), static_cast<uint8_t>(key >> 8)};
+        bind_key(bytes, code);
+    }
+}
+
+constexpr int TWO_PLAYER_READ = READ_GAME;
+constexpr uint16_t F1_KEY = 0x3B00;
+constexpr BindingCode P1 = BIND_PLAYER1;
+constexpr BindingCode P2 = BIND_PLAYER2;
+
+struct BoundReadCase {
+    const char* name;
+    BindingList bindings;
+    int mode;
+    std::string_view input;
+    std::vector<KeyCode> keys;
+};
+
+const std::vector<BoundReadCase> BOUND_READ_CASES = {
+    {"single game: bound keys give their actions",
+     {{BIND_ROT, 'k'}, {BIND_LEFT, 'j'}, {BIND_HDROP, F1_KEY}}, GAME_READ, "kj\x1bOP", {3, 1, 32}},
+    {"single game: p bound to down is no pause", {{BIND_DOWN, 'p'}}, GAME_READ, "p", {4}},
+    {"single game: arrows work beside the bindings",
+     {{BIND_LEFT, 'j'}, {BIND_UP, 'i'}}, GAME_READ, "\x1b[D\x1b[A", {1, 3}},
+    {"single game: unbound letter dropped", {{BIND_ROT, 'k'}}, GAME_READ, "xk", {3}},
+    {"single game: arrow bound to another action",
+     {{BIND_RIGHT, KEY_LEFT}}, GAME_READ, "\x1b[D", {2}},
+    {"single game: player bindings unused",
+     {{BIND_PLAYER1 | BIND_LEFT, 'j'}}, GAME_READ, "j\x1b[D", {1}},
+    {"menu: extra actions unused", {{BIND_ROT, 'k'}}, MENU_READ, "k", {'k'}},
+    {"menu: F1 bound to a", {{BIND_A, F1_KEY}}, MENU_READ, "\x1bOP", {5}},
+    {"menu: key bound for player 2 only", {{P2 | BIND_LEFT, 'j'}}, MENU_READ, "j", {'j'}},
+    {"two players: unbound arrow without player bit", {}, TWO_PLAYER_READ, "\x1b[D", {1}},
+    {"two players: left arrow dropped once p1 bound left",
+     {{P1 | BIND_LEFT, 'j'}}, TWO_PLAYER_READ, "\x1b[D\x1b[Cj", {2, 0x201}},
+    {"two players: up arrow dropped once p1 bound up",
+     {{P1 | BIND_UP, 'i'}}, TWO_PLAYER_READ, "\x1b[A\x1b[B", {4}},
+    {"two players: p2 binding leaves the arrow to p1",
+     {{P2 | BIND_LEFT, 'j'}}, TWO_PLAYER_READ, "\x1b[Dj", {1, 0x401}},
+    {"two players: p2 keys carry 0x400",
+     {{P2 | BIND_ROT, 'k'}, {P2 | BIND_HDROP, F1_KEY}}, TWO_PLAYER_READ, "k\x1bOP", {0x403, 0x420}},
+    {"two players: p2 bound the left arrow",
+     {{P2 | BIND_LEFT, KEY_LEFT}}, TWO_PLAYER_READ, "\x1b[D", {0x401}},
+    {"two players: general bindings unused", {{BIND_LEFT, 'j'}}, TWO_PLAYER_READ, "jq", {'q'}},
+};
+
 }  // namespace
+
+TEST_F(KeyReading, BoundKeysInGameAndMenuReads)
+{
+    for (const BoundReadCase& c : BOUND_READ_CASES) {
+        reset_all_subsystems();
+        bind_all(c.bindings);
+        fake_push_keys(c.input);
+        EXPECT_EQ(read_all(c.mode), c.keys) << c.name;
+    }
+}
+
+TEST_F(KeyReading, CaptureForTheGeneralSetLeavesKeysWaiting)
+{
+    fake_push_keys("a");
+    keyboard.capturing_general = true;
+    uint32_t start = fake_now();
+    EXPECT_EQ(poll_key(100, MENU_READ), 0);
+    EXPECT_EQ(wait_key(10, MENU_READ), 0);
+    EXPECT_EQ(fake_now() - start, 10u);
+    EXPECT_EQ(fake_pending_keys(), 1u);
+    keyboard.capturing_general = false;
+    EXPECT_EQ(poll_key(100, MENU_READ), 'a');
+}
 
 TEST_F(KeyReading, KeyCodesInMenuAndGameReads)
 {
