@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 using Shape = uint16_t;
 using FieldRow = uint32_t;
@@ -119,7 +120,18 @@ int random_below(int n);
 void rotate_piece(Player& player, bool clockwise);
 Shape try_shape(Player& player, Shape shape);   // the shape, or 0 when it does not fit
 
+// Game options, by index: the names the store and the command line use and
+// the highest value each accepts (the lowest is 0). "mode" and "softdrop"
+// have no per-player form.
+constexpr int GAME_OPTIONS = 6;
+constexpr std::array<std::string_view, GAME_OPTIONS> GAME_OPTION_NAMES = {
+    "mode", "level", "height", "lines", "rotate", "softdrop"};
+constexpr std::array<int, GAME_OPTIONS> GAME_OPTION_LIMITS = {127, 9, 5, 127, 3, 20};
+
 // Game setup and garbage.
+int setup_game();   // fills current_game from the store, seeds the generator; the flags
+// 0 not a game option (for this player flag 0, 1 or 2), -1 out of range, else index + 1.
+int game_option_index(std::string_view name, int value, int player_flag);
 void default_player_options(Player& player);
 void make_garbage(Player& player, int height);  // height 1..5
 int random_colour_except(int colour);           // 1..7

@@ -102,3 +102,10 @@ void term_stop();
 void read_screen_size();
 void set_screen_width(int n);
 void set_screen_height(int n);
+
+// Terminal settings from section "term": flags, block characters, dot.
+// A "block" integer of -1 or -2 names the zk and zk-bg styles.
+constexpr int BLOCK_STYLE_ZK = -1;
+constexpr int BLOCK_STYLE_ZK_BG = -2;
+void apply_term_settings();
+void set_default_blocks();   // the shades, unless a "block" option is set

@@ -1,0 +1,126 @@
+// Terminal settings: the options of section "term" turned into the terminal
+// flags, the block characters of a filled cell and the background dot.
+
+#include "config/config.h"
+#include "drawing/drawing.h"
+#include "terminal/terminal.h"
+
+#include <array>
+
+namespace {
+
+constexpr std::string_view TERM_SECTION = "term";
+constexpr DrawChar DARK_SHADE = DRAWING_FLAG | 'a';    // ▒
+constexpr DrawChar LIGHT_SHADE = DRAWING_FLAG | 'h';   // ░
+
+// The three characters of a block text that count, NUL-padded.
+using BlockText = std::array<char, 4>;
+
+void set_flag(uint16_t flag, bool on)
+{
+    if (on)
+        terminal.flags |= flag;
+    else
+        terminal.flags &= static_cast<uint16_t>(~flag);
+}
+
+// Digits given as the block string are stored as an integer; they come back
+// as a sign and at most the two leading digits.
+BlockText block_text_of(int n)
+{
+    BlockText text{};
+    size_t i = 0;
+    if (n < 0) {
+        text[i++] = '-';
+        n = -n;
+    }
+    while (n > 99)
+        n /= 10;
+    if (n > 9)
+        text[i++] = static_cast<char>('0' + n / 10);
+    text[i] = static_cast<char>('0' + n % 10);
+    return text;
+}
+
+// The first two characters are the halves of a filled cell; a third 'a'
+// makes both line-drawing letters, a third 'b' draws solid blocks in
+// reverse video.
+void apply_block_text(const BlockText& text)
+{
+    for (size_t i = 0; i < 2; i++) {
+        DrawChar c = is_printable(text[i]) ? text[i] : ' ';
+        if (text[2] == 'a')
+            c |= DRAWING_FLAG;
+        drawing.block_chars[i] = c;
+    }
+    if (text[2] == 'b')
+        terminal.flags |= TERM_BLOCK_BG;
+}
+
+void apply_block_option(const ConfigOption& option)
+{
+    if (option.kind != OPT_INT) {
+        apply_block_text(option.value);
+        return;
+    }
+    int n = option_int(option);
+    if (n == BLOCK_STYLE_ZK)
+        terminal.flags |= TERM_ZK;
+    else if (n == BLOCK_STYLE_ZK_BG)
+        terminal.flags |= TERM_ZK_BG;
+    else
+        apply_block_text(block_text_of(n));
+}
+
+void apply_bg_dot_option(const ConfigOption& option)
+{
+    // Byte 0 is a text's first character and an integer's low byte.
+    char first = option.value[0];
+    if (first == '~')
+        drawing.bg_dot = DOT_CHAR;
+    else
+        drawing.bg_dot = is_printable(first) ? first : ' ';
+}
+
+void apply_term_option(const ConfigOption& option)
+{
+    int value = option_int(option);
+    if (option.key == "bg") {
+        if (value == 1)
+            terminal.flags |= TERM_LIGHT_BG;
+    } else if (option.key == "drawing") {
+        set_flag(TERM_ASCII, value != 0);
+    } else if (option.key == "color") {
+        if (value == 0)
+            terminal.flags |= TERM_MONO;
+    } else if (option.key == "block") {
+        apply_block_option(option);
+    } else if (option.key == "bgdot") {
+        apply_bg_dot_option(option);
+    }
+}
+
+}  // namespace
+
+void apply_term_settings()
+{
+    for (const ConfigOption* option = first_option(TERM_SECTION); option; option = option->next.get())
+        apply_term_option(*option);
+    // zk leaves the cell background to the terminal; on a light background
+    // in colour the zk-bg style takes its place.
+    if (has_term_flag(TERM_ZK) && has_term_flag(TERM_LIGHT_BG) && !has_term_flag(TERM_MONO)) {
+        set_flag(TERM_ZK, false);
+        set_flag(TERM_ZK_BG, true);
+    }
+    set_default_blocks();
+}
+
+void set_default_blocks()
+{
+    if (get_int(TERM_SECTION, "block") != 0)
+        return;
+    if (has_term_flag(TERM_MONO) && !has_term_flag(TERM_ASCII))
+        drawing.block_chars = {LIGHT_SHADE, DARK_SHADE};
+    else
+        drawing.block_chars = {DARK_SHADE, LIGHT_SHADE};
+}

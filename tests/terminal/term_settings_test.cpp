@@ -1,0 +1,136 @@
+#include "config/config.h"
+#include "drawing/drawing.h"
+#include "support/test_fixture.h"
+#include "terminal/terminal.h"
+
+#include <array>
+#include <vector>
+
+namespace {
+
+using TermSettings = BlokfallTest;
+using Blocks = std::array<DrawChar, 2>;
+
+constexpr DrawChar DARK = DRAWING_FLAG | 'a';    // ▒
+constexpr DrawChar LIGHT = DRAWING_FLAG | 'h';   // ░
+constexpr DrawChar LINE = DRAWING_FLAG | 'q';    // ─
+constexpr Blocks SHADES = {DARK, LIGHT};
+constexpr Blocks MONO_SHADES = {LIGHT, DARK};
+
+struct TermOption {
+    const char* key;
+    OptionArg value;
+    OptionKind kind;
+};
+
+// Options as the file reader adds them: each one at the front of "term".
+void store_term(const std::vector<TermOption>& options)
+{
+    for (const TermOption& option : options)
+        add_option(option.key, option.value, option.kind, get_section("term"));
+}
+
+TEST_F(TermSettings, OptionsBecomeFlagsBlocksAndDot)
+{
+    struct Case {
+        const char* what;
+        std::vector<TermOption> options;
+        uint16_t flags;
+        Blocks blocks = SHADES;
+        DrawChar bg_dot = 0;   // 0: left unset
+    };
+    const Case cases[] = {
+        {"no options: ASCII, colour, dark, shades", {}, TERM_ASCII},
+        {"bg 1: light background", {{"bg", 1, OPT_INT}}, TERM_ASCII | TERM_LIGHT_BG},
+        {"bg 2: no change", {{"bg", 2, OPT_INT}}, TERM_ASCII},
+        {"drawing 0: line drawing", {{"drawing", 0, OPT_INT}}, 0},
+        {"drawing 3: ASCII", {{"drawing", 3, OPT_INT}}, TERM_ASCII},
+        {"color 0 in ASCII: mono, shades dark first", {{"color", 0, OPT_INT}}, TERM_ASCII | TERM_MONO},
+        {"color 0 with line drawing: light shade first",
+         {{"color", 0, OPT_INT}, {"drawing", 0, OPT_INT}}, TERM_MONO, MONO_SHADES},
+        {"color 1: colour", {{"color", 1, OPT_INT}}, TERM_ASCII},
+        {"block -1: zk keeps the blocks", {{"block", -1, OPT_INT}}, TERM_ASCII | TERM_ZK},
+        {"block -2: zk-bg", {{"block", -2, OPT_INT}}, TERM_ASCII | TERM_ZK_BG},
+        {"block -1 on a light background in colour becomes zk-bg",
+         {{"block", -1, OPT_INT}, {"bg", 1, OPT_INT}}, TERM_ASCII | TERM_LIGHT_BG | TERM_ZK_BG},
+        {"block -1 on a light background in mono stays zk",
+         {{"block", -1, OPT_INT}, {"bg", 1, OPT_INT}, {"color", 0, OPT_INT}},
+         TERM_ASCII | TERM_LIGHT_BG | TERM_MONO | TERM_ZK},
+        {"block \"[]b\": brackets in reverse video", {{"block", "[]b", OPT_TEXT4}},
+         TERM_ASCII | TERM_BLOCK_BG, {'[', ']'}},
+        {"block \"qqa\": line-drawing letters", {{"block", "qqa", OPT_TEXT4}}, TERM_ASCII, {LINE, LINE}},
+        {"block \"#\": one character and a space", {{"block", "#", OPT_TEXT4}}, TERM_ASCII, {'#', ' '}},
+        {"block long text: its first three characters count", {{"block", "xyaz", OPT_TEXT4}},
+         TERM_ASCII, {DRAWING_FLAG | 'x', DRAWING_FLAG | 'y'}},
+        {"block unprintable characters become spaces", {{"block", "\x01\x7f", OPT_TEXT4}},
+         TERM_ASCII, {' ', ' '}},
+        {"block empty text: the defaults", {{"block", "", OPT_TEXT4}, {"color", 0, OPT_INT}, {"drawing", 0, OPT_INT}},
+         TERM_MONO, MONO_SHADES},
+        {"block integer 12", {{"block", 12, OPT_INT}}, TERM_ASCII, {'1', '2'}},
+        {"block integer 123: two leading digits", {{"block", 123, OPT_INT}}, TERM_ASCII, {'1', '2'}},
+        {"block integer 100: two leading digits", {{"block", 100, OPT_INT}}, TERM_ASCII, {'1', '0'}},
+        {"block integer 5", {{"block", 5, OPT_INT}}, TERM_ASCII, {'5', ' '}},
+        {"block integer -7", {{"block", -7, OPT_INT}}, TERM_ASCII, {'-', '7'}},
+        {"block integer 0: the defaults", {{"block", 0, OPT_INT}, {"color", 0, OPT_INT}, {"drawing", 0, OPT_INT}},
+         TERM_MONO, MONO_SHADES},
+        {"bgdot \"~\": the centred dot", {{"bgdot", "~", OPT_TEXT4}}, TERM_ASCII, SHADES, DOT_CHAR},
+        {"bgdot \".\"", {{"bgdot", ".", OPT_TEXT4}}, TERM_ASCII, SHADES, '.'},
+        {"bgdot empty: no dots", {{"bgdot", "", OPT_TEXT4}}, TERM_ASCII, SHADES, ' '},
+        {"bgdot unprintable: no dots", {{"bgdot", "\t", OPT_TEXT4}}, TERM_ASCII, SHADES, ' '},
+        {"bgdot long text: its first character", {{"bgdot", "~dots", OPT_TEXT}}, TERM_ASCII, SHADES, DOT_CHAR},
+        {"bgdot integer: its low byte", {{"bgdot", 0x100 + '*', OPT_INT}}, TERM_ASCII, SHADES, '*'},
+        {"other keys are ignored", {{"width", 40, OPT_INT}, {"mode", 2, OPT_INT}}, TERM_ASCII},
+        // Added drawing 0 then drawing 1: the list holds 1, 0, and 0 is applied last.
+        {"a duplicated key: the one further down the list applies last",
+         {{"drawing", 0, OPT_INT}, {"drawing", 1, OPT_INT}}, 0},
+    };
+    for (const Case& c : cases) {
+        reset_all_subsystems();
+        store_term(c.options);
+        SCOPED_TRACE(c.what);
+
+        apply_term_settings();
+        EXPECT_EQ(terminal.flags, c.flags);
+        EXPECT_EQ(drawing.block_chars, c.blocks);
+        EXPECT_EQ(drawing.bg_dot, c.bg_dot);
+    }
+}
+
+TEST_F(TermSettings, FlagsSetBeforeAreNeverCleared)
+{
+    set_screen_height(25);
+    terminal.flags |= TERM_MONO | TERM_LIGHT_BG;
+    store_term({{"color", 1, OPT_INT}, {"bg", 0, OPT_INT}});
+    apply_term_settings();
+    EXPECT_EQ(terminal.flags, TERM_ASCII | TERM_TALL | TERM_MONO | TERM_LIGHT_BG);
+}
+
+TEST_F(TermSettings, Latin1BlockCharactersNeedTheLatin1Locale)
+{
+    store_term({{"block", "\xB1\xB0", OPT_TEXT4}});
+    apply_term_settings();
+    EXPECT_EQ(drawing.block_chars, (Blocks{' ', ' '}));
+
+    locale_flags |= LOCALE_LATIN1;
+    apply_term_settings();
+    // Bytes above 127 are kept as the negative DrawChars of plain bytes.
+    EXPECT_EQ(drawing.block_chars, (Blocks{static_cast<int8_t>(0xB1), static_cast<int8_t>(0xB0)}));
+}
+
+TEST_F(TermSettings, DefaultBlocksReturnOnlyWithoutABlockOption)
+{
+    set_option("term", "block", "[]b", OPT_TEXT4);
+    apply_term_settings();
+    set_default_blocks();
+    EXPECT_EQ(drawing.block_chars, (Blocks{'[', ']'}));
+
+    remove_option("term", "block");
+    set_default_blocks();
+    EXPECT_EQ(drawing.block_chars, SHADES);
+
+    terminal.flags = TERM_MONO;
+    set_default_blocks();
+    EXPECT_EQ(drawing.block_chars, MONO_SHADES);
+}
+
+}  // namespace
