@@ -111,8 +111,22 @@ bool platform_wait_input(int limit_ms)
         platform_sleep_ms(limit_ms);
         return false;
     }
-    pollfd input{INPUT_FD, POLLIN, 0};
-    return poll(&input, 1, limit_ms) > 0;
+    // Linux lets a poll timeout end late by a thousandth of its length, so a
+    // 799 ms gravity wait would end almost 1 ms late: poll most of the time
+    // first and the last millisecond or two on its own.
+    uint32_t deadline = platform_now_ms() + static_cast<uint32_t>(limit_ms);
+    int left = limit_ms;
+    do {
+        int slice = left > 2 ? left - left / 500 - 1 : left;
+        pollfd input{INPUT_FD, POLLIN, 0};
+        int ready = poll(&input, 1, slice);
+        if (ready > 0)
+            return true;
+        if (ready < 0 && errno != EINTR)
+            return false;
+        left = static_cast<int>(deadline - platform_now_ms());
+    } while (left > 0);
+    return false;
 }
 
 int platform_read_byte()
