@@ -18,6 +18,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -93,9 +94,101 @@ int read_locale();                            // 1 when it set LOCALE_LATIN1
 int is_latin1_codeset(std::string_view lang); // 1 or 0
 void adapt_word(std::string& word);           // American form unless LOCALE_BRITISH
 
-// Empties the store and puts the locale back to its start value.
+// ---- The configuration file ------------------------------------------------
+//
+// blokfall.cfg is a text file of lines: "[name]" starts a section (1 to 7
+// characters), "key=value" adds an option (a key of 1 to 11 characters, white
+// space allowed before the "="). Names and keys are lower-case letters,
+// digits and "-", neither starting nor ending with "-"; every other line is
+// ignored. Lines before the first header belong to the root section.
+// "[stdin]" holds the key bindings, "[tcolors]" the tetromino colours, and
+// "[hiscore]", always last, the encoded highscores. Lines are taken in pieces
+// of at most 79 characters, each parsed as a line of its own. A read drops
+// carriage returns and stops at a byte 26, as DOS text files did.
+
+constexpr std::string_view CONFIG_FILE_NAME = "blokfall.cfg";
+constexpr size_t CONFIG_PATH_SIZE = 80;   // the longest path is one less
+constexpr size_t CONFIG_LINE_SIZE = 80;   // a piece holds one less
+
+// How a save writes bytes to a file descriptor: the result of write(2).
+using FileWriter = long (*)(int fd, const char* bytes, size_t count);
+
+struct ConfigFileState {
+    std::string path{CONFIG_FILE_NAME};  // beside the program once set_config_path ran
+    FileWriter write_bytes = nullptr;    // null: the system's write; tests make it fail
+};
+
+inline ConfigFileState config_file;
+
+// One piece of a line, as read: at most 79 bytes, the line feed included
+// when it came within them.
+struct ConfigPiece {
+    std::array<char, CONFIG_LINE_SIZE> bytes;
+    size_t length;
+    // The piece as the parser sees it: up to its first NUL byte, if any.
+    std::string_view text() const;
+};
+
+enum class LineKind : uint8_t { IGNORED, HEADER, KEY };
+
+// A value after "=": an integer (OPT_INT), a text of up to 3 characters
+// (OPT_TEXT4) or a longer one (OPT_TEXT). text views the line.
+struct ParsedValue {
+    OptionKind kind;
+    int16_t number;
+    std::string_view text;
+};
+
+struct ParsedLine {
+    LineKind kind;
+    std::string_view name;  // the section name of a header, the key of a key line
+    ParsedValue value;      // for a key line
+};
+
+// Text parsing, on views of one piece.
+std::string_view parse_name(std::string_view line);  // empty: no valid header or key line
+ParsedValue parse_value(std::string_view text);
+ParsedLine parse_line(std::string_view line);
+OptionArg option_arg(const ParsedValue& value);       // what add_option takes
+
+// Key bindings as the "stdin" section holds them. A key is two bytes, the
+// second 0 for a one-byte key; 0 0 is no key.
+using KeyBytes = std::array<uint8_t, 2>;
+uint16_t binding_code_of(std::string_view key);       // 0 when the key names no action
+int special_key_code(std::string_view text);          // 1..9 for "LFT".."HT", else 0
+std::optional<KeyBytes> parse_key_value(const ParsedValue& value);  // nothing: invalid
+bool read_binding_line(const ParsedLine& line);       // false: keep it as an option
+// A bound key of length 1 or 2 as the file writes it: the name of a byte
+// 1..9, the number of a byte 10..32, "0%X" of an extended key, else the bytes.
+void append_key_value(const KeyBytes& bytes, int length, std::string& text);
+// A "tcolors" line "i=3": sets that tetromino's colour 1..7; drops any other.
+void read_colour_line(const ParsedLine& line);
+
+// Reading. LineSource (highscores.h) reads a FILE* or a string as DOS text.
+struct LineSource;
+bool read_config_piece(LineSource& source, ConfigPiece& piece);  // false at the end
+void read_config_lines(LineSource& source);  // into the store and the tables
+void read_config();                          // nothing when the store holds anything
+
+// Writing.
+void write_options(const ConfigSection& section, std::string& text);
+void write_bindings(std::string& text);
+void write_tcolors(std::string& text);
+std::string config_file_text();  // the whole file as save_config writes it
+// Puts text in place of the file at path through a temporary file beside it,
+// so the old file stays whole whatever fails; false when anything failed.
+bool replace_file(const std::string& path, std::string_view text);
+int save_config();               // 1, or 0 when the file was not written
+void save_config_at_exit();      // prints the error when the save fails
+
+void set_config_path(const char* program_path);
+const char* config_path();
+
+// Empties the store and puts the locale and the file's path back to their
+// start values.
 inline void reset_config()
 {
     clear_store();
     locale_flags = LOCALE_BRITISH;
+    config_file = {};
 }
