@@ -1,0 +1,186 @@
+// The end of a one-player game: the "GAME OVER" box or the highscore entry
+// with its table, and the highscore list of the main menu.
+
+#include "drawing/drawing.h"
+#include "game/game.h"
+#include "highscores/highscores.h"
+#include "keyboard/keyboard.h"
+#include "menus/menus.h"
+#include "terminal/terminal.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr int CHOICE_COUNT = 2;
+constexpr const char* GAME_OVER_CHOICES[CHOICE_COUNT] = {"Play again", "Exit"};
+
+constexpr int CONGRATULATIONS_WIDTH = 26;
+constexpr int CONGRATULATIONS_ROWS = 9;
+constexpr int TABLE_BOX_WIDTH = 24;
+constexpr int TABLE_BOX_ROWS = 11;
+constexpr int WINDOW_ENTRIES = 5;    // ranks shown by the table box
+constexpr int SCORE_COLUMN = 12;     // of a window line
+constexpr int LIST_ROW_WIDTH = 30;   // of a row of the full list
+constexpr int HEADING_STYLE = 8;
+
+// Where the last game's single-player screen ends on the right: columns
+// from here on belong to no playfield picture.
+constexpr int BEYOND_FIELD_COLUMN = 32;
+
+int32_t player_score() { return current_game->players[0].score; }
+
+bool enters_highscores(int32_t score)
+{
+    return score >= HIGHSCORE_MIN_SCORE && score > highscore_table[HIGHSCORE_COUNT - 1].score;
+}
+
+// Moves a box of width columns at x left until its right edge fits.
+int fitted_box_column(int x, int width)
+{
+    while (is_off_screen(x + width, 0))
+        --x;
+    return x;
+}
+
+void put_message(int x, int y, const char* first, const char* second)
+{
+    move_to(x, y);
+    put_string(first);
+    new_line(x);
+    put_string(second);
+}
+
+// "%2d. NAME" padded to the score column, then the score.
+std::string score_window_line(int index)
+{
+    char text[SCORE_COLUMN + 16];
+    std::snprintf(text, sizeof text, "%2d. %s", index + 1, display_name(index).c_str());
+    std::string line = text;
+    line.resize(std::max<size_t>(line.size(), SCORE_COLUMN), ' ');
+    std::snprintf(text, sizeof text, "%7ld", static_cast<long>(highscore_table[index].score));
+    return line + text;
+}
+
+void put_highscore_list(int x)
+{
+    std::array<char, HIGHSCORE_LIST_SIZE> list;
+    int rows = format_highscore_list(list);
+    for (int i = 0; i < rows; ++i) {
+        const char* start = list.data() + i * HIGHSCORE_ROW_SIZE;
+        std::string row(start, strnlen(start, LIST_ROW_WIDTH));
+        put_string(row.c_str());
+        new_line(x);
+    }
+}
+
+}  // namespace
+
+int game_over_screen()
+{
+    load_highscores(nullptr);
+    if (enters_highscores(player_score()))
+        return congratulations_screen(GAME_OVER_CHOICES);
+    select_area(AREA_FIELD_1, 2, 3);
+    draw_box(2, 3, 17, 5, "GAME OVER");
+    return game_over_choices(GAME_OVER_CHOICES, 4, 5);
+}
+
+int congratulations_screen(const char* const* choices)
+{
+    NameBuffer name;
+    name.fill(' ');
+    name[NAME_LENGTH] = '\0';
+    int y0 = has_term_flag(TERM_TALL) ? 7 : 3;
+    select_area(AREA_SCREEN, 9, y0);
+    int x0 = fitted_box_column(9, CONGRATULATIONS_WIDTH);
+    draw_box(x0, y0, CONGRATULATIONS_WIDTH, CONGRATULATIONS_ROWS, "CONGRATULATIONS!");
+    const char* first = "You have a highscore!";
+    const char* second = "Please enter your name";
+    for (;;) {
+        put_message(x0 + 2, y0 + 2, first, second);
+        int r = name_entry(name, choices, x0 + 4, y0 + 4);
+        if (r == 0)
+            return 0;
+        if (r == 2) {
+            clear_rect(BEYOND_FIELD_COLUMN, y0, 0, CONGRATULATIONS_ROWS);
+            return 1;
+        }
+        if (add_highscore(name.data())) {
+            // The table box is narrower; its right neighbours are the box's last columns.
+            if (x0 > 7)
+                clear_rect(33, y0, 2, CONGRATULATIONS_ROWS);
+            return highscore_table_screen(choices, 9, y0);
+        }
+        // The blanks cover the end of the longer line this one replaces.
+        first = "ERROR! Could not save";
+        second = "score to file.        ";
+    }
+}
+
+int game_over_choices(const char* const* choices, int x, int y)
+{
+    Menu menu{choices, CHOICE_COUNT, 0, static_cast<int16_t>(x), static_cast<int16_t>(y), nullptr};
+    int r = run_menu(menu);
+    if (r == 2)
+        std::exit(0);  // the exit handlers restore the terminal; nothing is saved
+    return r;
+}
+
+int highscore_table_screen(const char* const* choices, int x, int y)
+{
+    int32_t score = player_score();
+    int k = 0;
+    while (k < HIGHSCORE_COUNT && highscore_table[k].score >= score)
+        ++k;
+    if (k < HIGHSCORE_COUNT)
+        ++k;  // the entry below the player's, when there is one
+    int x1 = fitted_box_column(x, TABLE_BOX_WIDTH);
+    draw_box(x1, y, TABLE_BOX_WIDTH, TABLE_BOX_ROWS, "HIGHSCORES");
+    draw_score_window(x1 + 2, y + 2, k);
+    if (game_over_choices(choices, x1 + 2, y + 8) == 0)
+        return 0;
+    clear_rect(x1 + TABLE_BOX_WIDTH - 1, y, 0, TABLE_BOX_ROWS);
+    return 1;
+}
+
+void draw_score_window(int x, int y, int k)
+{
+    if (highscore_table_empty() && !load_highscores(nullptr))
+        return;
+    move_to(x, y);
+    int first = std::max(0, k - WINDOW_ENTRIES);
+    int end = std::min(first + WINDOW_ENTRIES, HIGHSCORE_COUNT);
+    for (int i = first; i < end && highscore_table[i].score != 0; ++i) {
+        put_string(score_window_line(i).c_str());
+        new_line(x);
+    }
+}
+
+void show_highscores()
+{
+    constexpr int x = 1;
+    constexpr int y = 4;
+    terminal.content_bottom = 6;
+    move_to(x, y);
+    draw_menu_item("Highscores", true);
+    new_line(x);
+    set_style(HEADING_STYLE);
+    put_string("    Name      Score  Lvl  Lines");
+    new_line(x);
+    attr_normal();
+    if (load_highscores(nullptr)) {
+        put_highscore_list(x);
+    } else {
+        put_string("    No saved scores");
+        new_line(x);
+    }
+    flush_output();
+    if ((wait_key_forever(READ_GENERAL) & 0xFF) == MENU_KEY_QUIT)
+        std::exit(0);
+    clear_rect(0, y, 0, terminal.content_bottom - y);
+}
