@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr int DOS_END_OF_FILE = 26;
 constexpr size_t MAX_KEY_LENGTH = 11;
 constexpr size_t MAX_SECTION_NAME_LENGTH = 7;
 constexpr size_t SHORT_TEXT_LENGTH = 3;  // longer values are always texts
@@ -55,23 +54,6 @@ constexpr std::array<BindingSetPrefix, BINDING_SETS> BINDING_SET_PREFIXES = {{
 
 // The colours' keys, in the order of the piece types.
 constexpr std::string_view PIECE_LETTERS = "ijlostz";
-
-// The next byte as a DOS text read gives it, or -1 at the end.
-int next_text_byte(LineSource& source)
-{
-    while (!source.ended) {
-        int byte = -1;
-        if (source.file)
-            byte = std::fgetc(source.file);
-        else if (source.position < source.text.size())
-            byte = static_cast<uint8_t>(source.text[source.position++]);
-        if (byte == EOF || byte == DOS_END_OF_FILE)
-            source.ended = true;
-        else if (byte != '\r')
-            return byte;
-    }
-    return -1;
-}
 
 bool is_white_space(char c)
 {
@@ -182,16 +164,7 @@ std::string_view ConfigPiece::text() const
 
 bool read_config_piece(LineSource& source, ConfigPiece& piece)
 {
-    piece.length = 0;
-    while (piece.length < piece.bytes.size() - 1) {
-        int byte = next_text_byte(source);
-        if (byte < 0)
-            break;
-        piece.bytes[piece.length++] = static_cast<char>(byte);
-        if (byte == '\n')
-            break;
-    }
-    piece.bytes[piece.length] = '\0';
+    piece.length = read_text_piece(source, piece.bytes);
     return piece.length > 0;
 }
 
