@@ -1,5 +1,8 @@
 #pragma once
-// The program frame: start-up and shutdown order, the main loops.
+// The program frame: start-up and shutdown order, the main-menu loop and the
+// game series. A game series owns the Game that current_game points at
+// while it runs; between the setup menu and the games the configuration
+// store is written to the file and emptied, and read again afterwards.
 
 #include <cstdint>
 
@@ -8,5 +11,10 @@ inline int16_t menu_mode = 1;
 
 void reset_frame();
 int blokfall_main(int argc, char** argv);
+// Title and main menu until the menu is left; "nomenu" plays a series first.
+void main_menu_loop();
+// The main-menu entry that the stored mode highlights first: 1, 2 or 3.
+int first_main_menu_entry();
+// One series: the setup menu and the games it starts, until the setup is left.
 void game_series();
-void release_at_exit();
+void release_at_exit();   // exit handler: the clock stopped, the store emptied

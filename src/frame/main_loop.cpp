@@ -1,10 +1,11 @@
 #include "frame/frame.h"
 
+#include "config/config.h"
 #include "drawing/drawing.h"
 #include "frame/clock.h"
 #include "game/game.h"
 #include "game/single_game.h"
-#include "platform/platform.h"
+#include "menus/menus.h"
 #include "terminal/terminal.h"
 
 #include <cstdlib>
@@ -12,15 +13,17 @@
 
 namespace {
 
-// BLOKFALL_SEED replays a game: the same seed gives the same pieces.
-void seed_piece_generator()
-{
-    const char* seed = platform_env("BLOKFALL_SEED");
-    if (seed && *seed)
-        seed_random(static_cast<uint32_t>(strtoul(seed, nullptr, 10)));
-    else
-        seed_random(platform_calendar_seconds());
-}
+// Main-menu results.
+enum MainMenuEntry {
+    ENTRY_LEAVE = 0,
+    ENTRY_ONE_PLAYER = 1,
+    ENTRY_TWO_PLAYERS = 2,
+    ENTRY_MODE = 3,
+    ENTRY_OPTIONS = 5,
+    ENTRY_HIGHSCORES = 6,
+};
+
+constexpr int MODE_MENU_ENTRY_BIT = 8;   // a stored mode with this bit opens the menu on "Mode"
 
 void parse_command_line(int count, char** words)
 {
@@ -29,14 +32,20 @@ void parse_command_line(int count, char** words)
             menu_mode = 0;
 }
 
-void main_menu_loop()
+// Plays games until the player stops, then shows the setup menu again;
+// 1 when the menu starts the next games.
+int play_and_set_up_again()
 {
-    term_start();
-    atexit(term_stop);
-    if (drawing.bg_dot == 0)
-        drawing.bg_dot = DOT_CHAR;
-    game_series();
-    term_stop();
+    menu_mode = 0;
+    save_config();  // the file holds this series' options; the store is empty while games run
+    do {
+        hide_title();
+    } while (run_game() == 1);  // 1: "Play again" after a one-player game
+    clear_area(AREA_SCREEN);
+    menu_mode = 1;
+    show_title();
+    read_config();  // again, with any highscore entered meanwhile
+    return run_game_setup();
 }
 
 }  // namespace
@@ -49,30 +58,73 @@ void reset_frame()
 void release_at_exit()
 {
     clock_stop();
+    clear_store();
+}
+
+int first_main_menu_entry()
+{
+    int mode = get_int("", "mode");
+    if (mode & MODE_MENU_ENTRY_BIT)
+        return ENTRY_MODE;
+    if (mode & GAME_TWO_PLAYERS)
+        return ENTRY_TWO_PLAYERS;
+    return ENTRY_ONE_PLAYER;
+}
+
+void main_menu_loop()
+{
+    term_start();
+    atexit(term_stop);
+    if (drawing.bg_dot == 0)
+        drawing.bg_dot = DOT_CHAR;
+    if (menu_mode == 1)
+        show_title();
+    int entry = first_main_menu_entry();
+    if (menu_mode == 0)
+        game_series();
+    while ((entry = run_main_menu(entry)) != ENTRY_LEAVE) {
+        switch (entry) {
+        case ENTRY_ONE_PLAYER:
+        case ENTRY_TWO_PLAYERS:
+        case ENTRY_MODE:
+            game_series();
+            break;
+        case ENTRY_OPTIONS:
+            // TODO: options_menu() once the options screens exist; until
+            // then "Options" returns to the main menu at once.
+            break;
+        case ENTRY_HIGHSCORES:
+            show_highscores();
+            break;
+        }
+    }
+    term_stop();
 }
 
 void game_series()
 {
     Game game{};
     current_game = &game;
-    Player& player = game.players[0];
-    default_player_options(player);
-    game.softdrop_speed = 1;
-    game.state = GAME_READY;
-    seed_piece_generator();
-    menu_mode = 0;
-    hide_title();
-    run_game();
+    setup_game();
+    bool play = menu_mode == 0 || run_game_setup() != 0;
+    while (play)
+        play = play_and_set_up_again();
     current_game = nullptr;
 }
 
 int blokfall_main(int argc, char** argv)
 {
+    if (argc > 0)
+        set_config_path(argv[0]);
+    read_config();
     clock_start();
     atexit(release_at_exit);
     read_screen_size();
+    read_locale();
     if (argc > 1)
         parse_command_line(argc - 1, argv + 1);
+    apply_term_settings();
     main_menu_loop();
+    save_config_at_exit();
     return 0;
 }

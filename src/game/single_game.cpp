@@ -2,6 +2,8 @@
 
 #include "drawing/drawing.h"
 #include "frame/clock.h"
+#include "highscores/highscores.h"
+#include "menus/menus.h"
 #include "terminal/terminal.h"
 
 #include <algorithm>
@@ -54,8 +56,16 @@ void end_drawing_step(int player)
 int run_game()
 {
     reset_player(player_one());
-    play_single_game();
-    return 0;
+    // TODO: reset player 2 and play_match() once the two-player game exists;
+    // until then a match goes straight back to the game setup.
+    if (is_two_player_game())
+        return 0;
+    // The top-scores panel shows the table, so it must be there from the start.
+    if (highscore_table_empty())
+        load_highscores(nullptr);
+    if (play_single_game() == 0)
+        return 0;
+    return game_over_screen();
 }
 
 int play_single_game()

@@ -58,7 +58,7 @@ void expect_playfield_at(const PtyScreen& screen, int top_row)
 TEST(ScreenFoundation, FrameOn80x24)
 {
     PtyScreen screen(COLUMNS, 24);
-    ASSERT_TRUE(screen.start({}, GAME_ENV));
+    ASSERT_TRUE(screen.start({"nomenu"}, GAME_ENV));
     ASSERT_TRUE(wait_for_playfield(screen, 4)) << screen.dump();
     expect_playfield_at(screen, 4);
     // The preview box above the field closes it with a line of underscores.
@@ -70,7 +70,7 @@ TEST(ScreenFoundation, FrameOn80x24)
 TEST(ScreenFoundation, FrameOn80x20)
 {
     PtyScreen screen(COLUMNS, 20);
-    ASSERT_TRUE(screen.start({}, GAME_ENV));
+    ASSERT_TRUE(screen.start({"nomenu"}, GAME_ENV));
     ASSERT_TRUE(wait_for_playfield(screen, 0)) << screen.dump();
     expect_playfield_at(screen, 0);
     EXPECT_EQ(screen.cursor(), std::make_pair(19, 0));
@@ -80,7 +80,7 @@ TEST(ScreenFoundation, QuitKeyEndsWithStatusZeroAndRestoresTheTerminal)
 {
     PtyScreen screen(COLUMNS, 24);
     termios before = screen.terminal_settings();
-    ASSERT_TRUE(screen.start({}, GAME_ENV));
+    ASSERT_TRUE(screen.start({"nomenu"}, GAME_ENV));
     ASSERT_TRUE(wait_until_running(screen, before));
     screen.send("q");
     std::optional<int> status = screen.wait_exit();
@@ -94,7 +94,7 @@ void expect_signal_kills_and_restores(int signal_number)
 {
     PtyScreen screen(COLUMNS, 24);
     termios before = screen.terminal_settings();
-    ASSERT_TRUE(screen.start({}, GAME_ENV));
+    ASSERT_TRUE(screen.start({"nomenu"}, GAME_ENV));
     // The game runs with settings of its own, so the last check can fail.
     ASSERT_TRUE(wait_until_running(screen, before));
     screen.send_signal(signal_number);
@@ -119,7 +119,7 @@ TEST(ScreenFoundation, CtrlZRestoresTheTerminalUntilTheGameContinues)
 {
     PtyScreen screen(COLUMNS, 24);
     termios before = screen.terminal_settings();
-    ASSERT_TRUE(screen.start({}, GAME_ENV));
+    ASSERT_TRUE(screen.start({"nomenu"}, GAME_ENV));
     ASSERT_TRUE(wait_until_running(screen, before));
     screen.send_signal(SIGTSTP);
     EXPECT_TRUE(screen.wait_until([&] { return same_terminal_settings(screen.terminal_settings(), before); }));

@@ -5,6 +5,8 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 
 #include <poll.h>
 #include <pty.h>
@@ -69,18 +71,19 @@ void forward_terminal_answer(const char* bytes, size_t length, void* user)
 }
 
 // Runs in the child between fork and exec.
-[[noreturn]] void exec_blokfall(const std::vector<std::string>& args, const EnvVars& env)
+[[noreturn]] void exec_blokfall(const std::string& program, const std::vector<std::string>& args,
+                                const EnvVars& env)
 {
     for (const char* name : {"COLUMNS", "LINES", "LANG", "LC_ALL", "LC_CTYPE"})
         unsetenv(name);
     setenv("TERM", "xterm", 1);
     for (const auto& [name, value] : env)
         setenv(name.c_str(), value.c_str(), 1);
-    std::vector<char*> argv{const_cast<char*>(BLOKFALL_BINARY)};
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
     for (const std::string& arg : args)
         argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
-    execv(BLOKFALL_BINARY, argv.data());
+    execv(program.c_str(), argv.data());
     _exit(127);
 }
 
@@ -132,9 +135,45 @@ bool PtyScreen::start(const std::vector<std::string>& args, const EnvVars& env)
         close(master_fd_);
         if (login_tty(slave_fd_) != 0)
             _exit(126);
-        exec_blokfall(args, env);
+        exec_blokfall(program_dir_.program(), args, env);
     }
     return true;
+}
+
+ProgramDir::ProgramDir()
+{
+    // /tmp keeps the file's path well within the program's 79 characters.
+    char pattern[] = "/tmp/blokfall-test-XXXXXX";
+    if (mkdtemp(pattern) == nullptr)
+        return;
+    dir_ = pattern;
+    if (symlink(BLOKFALL_BINARY, program().c_str()) != 0)
+        dir_.clear();
+}
+
+ProgramDir::~ProgramDir()
+{
+    if (!dir_.empty())
+        std::filesystem::remove_all(dir_);
+}
+
+void ProgramDir::write_config(const std::string& text) const
+{
+    std::ofstream(config_file()) << text;
+}
+
+std::optional<std::vector<std::string>> ProgramDir::config_lines() const
+{
+    std::ifstream file(config_file());
+    if (!file)
+        return std::nullopt;
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(file, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
 }
 
 void PtyScreen::send(std::string_view bytes)

@@ -32,6 +32,27 @@ using EnvVars = std::vector<std::pair<std::string, std::string>>;
 // Equal input, output, control and local modes and control characters.
 bool same_terminal_settings(const termios& a, const termios& b);
 
+// A scratch directory holding a link to blokfall: the program keeps its
+// configuration file beside its own path, so every test gets a file of its
+// own and leaves nothing in the build directory.
+class ProgramDir {
+public:
+    ProgramDir();
+    ~ProgramDir();
+    ProgramDir(const ProgramDir&) = delete;
+    ProgramDir& operator=(const ProgramDir&) = delete;
+
+    bool ready() const { return !dir_.empty(); }
+    std::string program() const { return dir_ + "/blokfall"; }
+    std::string config_file() const { return dir_ + "/blokfall.cfg"; }
+    void write_config(const std::string& text) const;
+    // The file's lines without line ends; nothing when there is no file.
+    std::optional<std::vector<std::string>> config_lines() const;
+
+private:
+    std::string dir_;
+};
+
 class PtyScreen {
 public:
     PtyScreen(int columns, int rows);  // opens the pty; nothing runs yet
@@ -42,6 +63,8 @@ public:
     // Starts blokfall with the arguments, TERM=xterm and the extra variables
     // (COLUMNS, LINES and LANG of the calling environment are removed).
     bool start(const std::vector<std::string>& args = {}, const EnvVars& env = {});
+    // The scratch directory the program runs from (its configuration file lives there).
+    const ProgramDir& program_dir() const { return program_dir_; }
 
     void send(std::string_view bytes);
     void send_signal(int signal_number);
@@ -64,6 +87,7 @@ private:
     bool pump(int timeout_ms);            // reads output into the screen; true when any came
     bool screen_contains(std::string_view text) const;
 
+    ProgramDir program_dir_;
     int columns_;
     int rows_;
     int master_fd_ = -1;

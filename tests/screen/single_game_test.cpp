@@ -73,7 +73,7 @@ protected:
 
     void SetUp() override
     {
-        ASSERT_TRUE(screen.start({}, GAME_ENV));
+        ASSERT_TRUE(screen.start({"nomenu"}, GAME_ENV));
         ASSERT_TRUE(screen.wait_for_text("PRESS KEY")) << screen.dump();
         ASSERT_TRUE(screen.wait_for_quiet(100));
     }

@@ -8,6 +8,7 @@
 #include "game/single_game.h"
 #include "highscores/highscores.h"
 #include "keyboard/keyboard.h"
+#include "menus/menus.h"
 #include "terminal/terminal.h"
 
 void reset_all_subsystems()
@@ -21,6 +22,7 @@ void reset_all_subsystems()
     reset_game_loop();
     reset_highscores();
     reset_keyboard();
+    reset_menus();
     reset_terminal();
     clock_start();
 }
