@@ -56,10 +56,13 @@ void end_drawing_step(int player)
 int run_game()
 {
     reset_player(player_one());
-    // TODO: reset player 2 and play_match() once the two-player game exists;
-    // until then a match goes straight back to the game setup.
-    if (is_two_player_game())
+    if (is_two_player_game()) {
+        reset_player(current_game->players[1]);
+        // Bit 0x08 of the stored mode only places the main menu's highlight.
+        current_game->flags &= ~0x08;
+        play_match();
         return 0;
+    }
     // The top-scores panel shows the table, so it must be there from the start.
     if (highscore_table_empty())
         load_highscores(nullptr);

@@ -1,0 +1,172 @@
+// A two-player match as the players see it on an 80x24 terminal, started
+// straight from a configuration file that holds a two-player mode.
+
+#include "screen/pty_screen.h"
+
+#include <algorithm>
+#include <array>
+#include <gtest/gtest.h>
+#include <set>
+#include <sys/wait.h>
+
+namespace {
+
+constexpr int COLUMNS = 80;
+constexpr int MARGIN = (COLUMNS - 56) / 2;
+constexpr std::array<int, 2> FIELD_LEFT = {MARGIN + 1, MARGIN + 35};   // screen column of cell column 0
+constexpr int PANEL_LEFT = MARGIN + 22;
+constexpr int FIELD_TOP = 4;   // screen row of field row 0 on a tall screen
+constexpr int MESSAGE_ROW = FIELD_TOP + 3;
+constexpr int WINS_ROW = FIELD_TOP + 2;
+
+const EnvVars GAME_ENV = {{"BLOKFALL_SEED", "1"}, {"LANG", "C.UTF-8"}};
+constexpr char ESC[] = "\033";
+constexpr char LEFT[] = "\033[D";
+
+using Cells = std::set<std::pair<int, int>>;   // (screen column, field row) of each cell's left half
+
+// Cells of a player's field drawn with the falling-piece look: both halves '#'.
+Cells falling_cells(const PtyScreen& screen, int player)
+{
+    Cells cells;
+    for (int row = 0; row < 20; ++row) {
+        std::string text = screen.text_at(FIELD_TOP + row, FIELD_LEFT[player - 1], 20);
+        for (size_t i = 0; i + 1 < text.size(); ++i)
+            if (text.compare(i, 2, "##") == 0)
+                cells.insert({static_cast<int>(i++), row});
+    }
+    return cells;
+}
+
+int topmost(const Cells& cells)
+{
+    int top = 99;
+    for (auto [c, r] : cells)
+        top = std::min(top, r);
+    return top;
+}
+
+int leftmost(const Cells& cells) { return cells.empty() ? -1 : cells.begin()->first; }
+
+class ScreenMatch : public ::testing::Test {
+protected:
+    PtyScreen screen{COLUMNS, 24};
+    termios before = screen.terminal_settings();
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(screen.program_dir().ready());
+        screen.program_dir().write_config("mode=2\n");
+        ASSERT_TRUE(screen.start({"nomenu"}, GAME_ENV));
+        ASSERT_TRUE(wait_for_press_key()) << screen.dump();
+    }
+
+    bool wait_for_press_key()
+    {
+        return screen.wait_until([&] { return press_keys_shown() == 2; }) && screen.wait_for_quiet(100);
+    }
+    int press_keys_shown() const
+    {
+        std::string row = screen.row_text(MESSAGE_ROW);
+        int count = 0;
+        for (size_t at = row.find("PRESS KEY"); at != std::string::npos; at = row.find("PRESS KEY", at + 1))
+            ++count;
+        return count;
+    }
+    std::pair<std::string, std::string> wins_shown() const
+    {
+        return {screen.text_at(WINS_ROW, PANEL_LEFT + 3, 1), screen.text_at(WINS_ROW, PANEL_LEFT + 8, 1)};
+    }
+    bool shows(const std::string& text) const { return screen.dump().find(text) != std::string::npos; }
+    bool pieces_in_both_fields() const
+    {
+        return falling_cells(screen, 1).size() == 4 && falling_cells(screen, 2).size() == 4;
+    }
+
+    // Player 1 drops every piece at once until the stack reaches the top.
+    bool drop_until_player_one_loses()
+    {
+        auto lost = [&] { return shows("YOU LOSE"); };
+        for (int piece = 0; piece < 40; ++piece) {
+            if (!screen.wait_until([&] { return lost() || falling_cells(screen, 1).size() == 4; }))
+                return false;
+            if (lost())
+                return true;
+            // A drop key in the first 100 ms of a new piece is ignored.
+            screen.wait_for_quiet(150);
+            screen.send(" ");
+            screen.wait_until([&] { return lost() || falling_cells(screen, 1).empty(); }, 1000);
+        }
+        return lost();
+    }
+
+    void expect_clean_exit()
+    {
+        std::optional<int> status = screen.wait_exit();
+        ASSERT_TRUE(status.has_value());
+        EXPECT_TRUE(WIFEXITED(*status));
+        EXPECT_EQ(WEXITSTATUS(*status), 0);
+        EXPECT_TRUE(same_terminal_settings(screen.terminal_settings(), before));
+    }
+};
+
+}  // namespace
+
+TEST_F(ScreenMatch, BothFieldsWaitForAKeyThenPiecesFallInBoth)
+{
+    // The middle panel between the fields, with both players' numbers.
+    EXPECT_EQ(screen.text_at(FIELD_TOP + 1, PANEL_LEFT + 4, 4), "Wins") << screen.dump();
+    EXPECT_EQ(screen.text_at(FIELD_TOP + 5, PANEL_LEFT + 4, 5), "Level");
+    EXPECT_EQ(screen.text_at(FIELD_TOP + 9, PANEL_LEFT + 4, 5), "Lines");
+    EXPECT_EQ(wins_shown(), (std::pair<std::string, std::string>{"0", "0"}));
+
+    screen.send("k");
+    ASSERT_TRUE(screen.wait_until([&] { return pieces_in_both_fields(); })) << screen.dump();
+    EXPECT_EQ(press_keys_shown(), 0);
+    // The same first piece in the same place on both fields.
+    Cells first1 = falling_cells(screen, 1);
+    Cells first2 = falling_cells(screen, 2);
+    EXPECT_EQ(first1, first2);
+
+    // Gravity moves both pieces down.
+    int top = topmost(first1);
+    ASSERT_TRUE(screen.wait_until(
+        [&] { return topmost(falling_cells(screen, 1)) > top && topmost(falling_cells(screen, 2)) > top; }, 3000))
+        << screen.dump();
+
+    // The arrows belong to player 1 only.
+    int column1 = leftmost(falling_cells(screen, 1));
+    int column2 = leftmost(falling_cells(screen, 2));
+    screen.send(LEFT);
+    ASSERT_TRUE(screen.wait_until([&] { return leftmost(falling_cells(screen, 1)) == column1 - 2; }))
+        << screen.dump();
+    EXPECT_EQ(leftmost(falling_cells(screen, 2)), column2);
+
+    // Escape leaves the match for the two-player setup screen.
+    screen.send(ESC);
+    ASSERT_TRUE(screen.wait_until([&] { return shows("1P") && shows("2P") && shows("Input Setup"); }))
+        << screen.dump();
+    screen.send("q");
+    expect_clean_exit();
+}
+
+TEST_F(ScreenMatch, ToppingOutLosesTheGameAndEnterStartsTheNext)
+{
+    screen.send("k");
+    ASSERT_TRUE(screen.wait_until([&] { return pieces_in_both_fields(); })) << screen.dump();
+    ASSERT_TRUE(drop_until_player_one_loses()) << screen.dump();
+    ASSERT_TRUE(screen.wait_for_text("YOU WIN!")) << screen.dump();
+    EXPECT_EQ(screen.text_at(MESSAGE_ROW, FIELD_LEFT[0] + 6, 8), "YOU LOSE") << screen.dump();
+    EXPECT_EQ(screen.text_at(MESSAGE_ROW, FIELD_LEFT[1] + 6, 8), "YOU WIN!");
+    ASSERT_TRUE(screen.wait_until([&] { return wins_shown() == std::pair<std::string, std::string>{"0", "1"}; }))
+        << screen.dump();
+
+    // Enter goes on at once: fresh fields, "PRESS KEY" on both, the wins kept.
+    screen.send("\r");
+    ASSERT_TRUE(wait_for_press_key()) << screen.dump();
+    EXPECT_FALSE(shows("YOU"));
+    EXPECT_EQ(screen.text_at(FIELD_TOP + 19, FIELD_LEFT[0], 20).find('#'), std::string::npos) << screen.dump();
+    EXPECT_EQ(wins_shown(), (std::pair<std::string, std::string>{"0", "1"}));
+    screen.send("q");
+    expect_clean_exit();
+}
