@@ -1,0 +1,60 @@
+// What a user sees from the command line alone: the help texts, and the
+// message and status of an option the program does not know. Both end the
+// program before any screen is drawn and leave the configuration file alone.
+
+#include "screen/pty_screen.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+namespace {
+
+class ScreenCommandLine : public ::testing::Test {
+protected:
+    PtyScreen screen{80, 24};
+    const ProgramDir& dir = screen.program_dir();
+    termios before = screen.terminal_settings();
+
+    void expect_exit_status(int expected)
+    {
+        std::optional<int> status = screen.wait_exit();
+        ASSERT_TRUE(status.has_value()) << screen.dump();
+        ASSERT_TRUE(WIFEXITED(*status));
+        EXPECT_EQ(WEXITSTATUS(*status), expected) << screen.dump();
+        EXPECT_TRUE(same_terminal_settings(screen.terminal_settings(), before));
+        EXPECT_FALSE(dir.config_lines().has_value()) << "no configuration file is written";
+    }
+};
+
+}  // namespace
+
+TEST_F(ScreenCommandLine, HelpPrintsTheOptionsAndEndsWithStatusZero)
+{
+    ASSERT_TRUE(dir.ready());
+    ASSERT_TRUE(screen.start({"-help"}));
+    expect_exit_status(0);
+    EXPECT_EQ(screen.row_text(0), "blokfall 0.55 (20081024)  MSDOS") << screen.dump();
+    EXPECT_EQ(screen.row_text(2), "  -nomenu         Skip menus.") << screen.dump();
+    EXPECT_EQ(screen.row_text(8), "  -?, -h [ARG]    Same as -help ARG (if ARG isn't a number).")
+        << screen.dump();
+    EXPECT_EQ(screen.row_text(12), "Highscores are saved in " + dir.config_file() + ".") << screen.dump();
+}
+
+TEST_F(ScreenCommandLine, TerminalHelpSpeaksAmericanUnderEnUs)
+{
+    ASSERT_TRUE(screen.start({"-h", "term"}, {{"LANG", "en_US.UTF-8"}}));
+    expect_exit_status(0);
+    EXPECT_EQ(screen.row_text(0), "Terminal options:") << screen.dump();
+    EXPECT_EQ(screen.row_text(5), "  -color      Use colors.") << screen.dump();
+    EXPECT_EQ(screen.row_text(8), "  -vt100      Use alternate character set for line drawing.")
+        << screen.dump();
+}
+
+TEST_F(ScreenCommandLine, UnknownOptionEndsWithStatusOne)
+{
+    ASSERT_TRUE(screen.start({"-level", "3", "-xyz"}));
+    expect_exit_status(1);
+    EXPECT_EQ(screen.row_text(0), "Unrecognized option \"xyz\".  Try -help for more information.")
+        << screen.dump();
+    EXPECT_EQ(screen.row_text(1), "") << screen.dump();
+}
