@@ -246,9 +246,9 @@ TEST_F(SetupMenu, InputSetupIsItsOwnResultAndStoresNothing)
 TEST_F(SetupMenu, RunGameSetupReturnsToTheMenuAfterInputSetupAndClearsWhenLeft)
 {
     start_series();
-    // Input Setup leads back to the menu with the highlight on Level again,
-    // where '4' then sets the level.
-    fake_push_keys(repeated(DOWN, 2) + ENTER + "4" + ESC);
+    // Input Setup, left with Enter, leads back to the menu with the highlight
+    // on Level again, where '4' then sets the level.
+    fake_push_keys(repeated(DOWN, 2) + ENTER + ENTER + "4" + ESC);
     EXPECT_EQ(run_game_setup(), 0);
     EXPECT_EQ(game.players[0].start_level, 4);
     shown();
@@ -365,8 +365,9 @@ TEST_F(TwoPlayerSetup, EnterGoesToPlayer2OnlyWhenPlayer2AloneStandsOnInputSetup)
         int p1_row;    // each player's highlighted item afterwards
         int p2_row;
     };
-    // Input Setup, once chosen, puts its player back on Level; player 1's
-    // unbound A then starts the game from wherever player 1 stands.
+    // Input Setup, once chosen and left with Enter, puts its player back on
+    // Level; player 1's unbound A then starts the game from wherever player 1
+    // stands.
     const std::vector<Case> cases = {
         {"player 2 alone on Input Setup", 0, 2, false, LEVEL, LEVEL},
         {"player 1 on Rotate, player 2 on Input Setup", 3, 2, false, ROTATE, LEVEL},
@@ -382,7 +383,7 @@ TEST_F(TwoPlayerSetup, EnterGoesToPlayer2OnlyWhenPlayer2AloneStandsOnInputSetup)
         bind_key(k, BIND_PLAYER2 | BIND_DOWN);
         start_series();
         std::string keys = repeated(DOWN, c.p1_down) + repeated(P2_DOWN, c.p2_down) + ENTER;
-        fake_push_keys(c.starts ? keys : keys + "\x05");
+        fake_push_keys(c.starts ? keys : keys + ENTER + "\x05");
         EXPECT_EQ(run_game_setup(), 1);
         EXPECT_EQ(fake_pending_keys(), 0u);
         EXPECT_NE(find_option("player1", "level"), nullptr);
