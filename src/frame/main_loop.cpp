@@ -9,7 +9,6 @@
 #include "terminal/terminal.h"
 
 #include <cstdlib>
-#include <cstring>
 
 namespace {
 
@@ -24,13 +23,6 @@ enum MainMenuEntry {
 };
 
 constexpr int MODE_MENU_ENTRY_BIT = 8;   // a stored mode with this bit opens the menu on "Mode"
-
-void parse_command_line(int count, char** words)
-{
-    for (int i = 0; i < count; ++i)
-        if (strcmp(words[i], "nomenu") == 0)
-            menu_mode = 0;
-}
 
 // Plays games until the player stops, then shows the setup menu again;
 // 1 when the menu starts the next games.
@@ -90,8 +82,7 @@ void main_menu_loop()
             game_series();
             break;
         case ENTRY_OPTIONS:
-            // TODO: options_menu() once the options screens exist; until
-            // then "Options" returns to the main menu at once.
+            options_menu();
             break;
         case ENTRY_HIGHSCORES:
             show_highscores();
@@ -122,7 +113,7 @@ int blokfall_main(int argc, char** argv)
     read_screen_size();
     read_locale();
     if (argc > 1)
-        parse_command_line(argc - 1, argv + 1);
+        parse_command_line(argv + 1, argc - 1);
     apply_term_settings();
     main_menu_loop();
     save_config_at_exit();

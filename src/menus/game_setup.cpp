@@ -73,12 +73,6 @@ int rotation_bit_selector(uint8_t bit, const char* choices, int key)
     return MENU_HANDLED;
 }
 
-// TODO: run input_setup_screen(player, x, y) here once the input setup
-// screen exists; until then choosing "Input Setup" returns to the setup menu.
-void open_input_setup(int /*player*/, int /*x*/, int /*y*/)
-{
-}
-
 void store_player_values(std::string_view section, const Player& player)
 {
     set_option(section, "level", player.start_level, OPT_INT);
@@ -152,6 +146,7 @@ int read_two_player_keys(const char* const* captions, const ItemHandler* handler
 void reset_menus()
 {
     edit_player = 0;
+    custom_block_step = 0;
 }
 
 int run_game_setup()
@@ -165,7 +160,7 @@ int run_game_setup()
     }
     int r = game_setup_menu(0, SETUP_X, SETUP_Y);
     while (r == SETUP_INPUT) {
-        open_input_setup(0, SETUP_X, SETUP_Y);
+        input_setup_screen(0, SETUP_X, SETUP_Y);
         r = game_setup_menu(0, SETUP_X, SETUP_Y);
     }
     if (r == 0)
@@ -206,7 +201,7 @@ int two_player_setup(const char* const* captions, const ItemHandler* handlers, i
         if (selected[current - 1] != INPUT_SETUP_ITEM)
             return 1;
         clear_rect(0, y + 9, 0, 4);
-        open_input_setup(current, x, y);
+        input_setup_screen(current, x, y);
         selected[current - 1] = 0;
     }
 }

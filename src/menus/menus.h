@@ -14,6 +14,8 @@
 // A choice string is one string of words separated by single spaces, such
 // as "0 1 2 3 4 5 6 7 8 9" or "left right -handed".
 
+#include "terminal/terminal.h"
+
 #include <array>
 #include <cstdint>
 
@@ -159,3 +161,90 @@ int height_selector(int key, int16_t& index);
 int rotate_selector(int key, int16_t& index);
 int rotation_system_selector(int key, int16_t& index);
 int softdrop_selector(int key, int16_t& index);
+
+// ---- Input setup ---------------------------------------------------------------
+//
+// One player's key bindings on one screen: the six keys menus and games share
+// (" Up", "Dwn", "Lft", "Rgt", "  A", "  B") in the left column and the five
+// game actions in the right one, each with the name of its key. The
+// highlighted row captures the next key press: a key it may take becomes its
+// binding, Escape removes it, and the keys it may not take move between rows;
+// Enter leaves. Bindings change at once; the configuration file gets them at
+// its next write.
+
+constexpr int BINDING_ROW_COUNT = 11;
+
+// The binding code of a row for the player in edit_player.
+uint16_t binding_action(int row);
+// The whole screen for player 0 (single player), 1 or 2, drawn from (x, y);
+// its twelve lines are blank again on return.
+void input_setup_screen(int player, int x, int y);
+// Captures keys for the rows drawn from (x, y) until it is left: MENU_CHOSEN
+// after Enter, MENU_CANCEL for nothing a key press can give in practice.
+int binding_editor(int player, int x, int y);
+void draw_input_hint(int x, int y);
+// Every row's key name, blank-padded, so a removed binding disappears.
+void draw_binding_names(int x, int y);
+// Moves the cursor to the row's caption; returns its column.
+int binding_cursor(int x, int y, int row);
+
+// ---- Options and appearance ---------------------------------------------------
+//
+// The options menu gathers the settings not tied to a game: the input setup
+// of any player, the terminal switches (background, colours, line drawing),
+// the block style, the playfield's background dot and the tetromino colours.
+// Every change reaches the live state (terminal flags, block_chars, bg_dot,
+// piece_colours) and section "term" of the store at once.
+//
+// Section "term" "block": absent for the default style, -1 "zk", -2
+// "zk-bg", "[]b" "brackets", anything else a custom block: right after
+// set_block_style the character alone (" b" behind it with TERM_BLOCK_BG),
+// after store_custom_block three characters: the two halves (0x1F for a
+// blank first half) and 'a' for line-drawing letters, 'b' for TERM_BLOCK_BG
+// or '_'. "bgdot": the low byte of bg_dot ('~' for DOT_CHAR, ' ' for none).
+
+// A terminal switch: the flag, its two choice words (the second one shown
+// when the flag is set), its key in section "term" and the value stored
+// for a set flag (a clear flag stores the other of 0 and 1).
+struct TerminalOption {
+    const char* caption;
+    uint16_t flag;
+    const char* choices;
+    const char* key;
+    int value_when_set;
+};
+
+inline constexpr std::array<TerminalOption, 3> TERMINAL_OPTIONS = {{
+    {"Term BG", TERM_LIGHT_BG, "black white", "bg", 1},
+    {"Colours", TERM_MONO, "16 mono", "color", 0},
+    {"Line Drawing", TERM_ASCII, "CP437 ASCII", "drawing", 1},
+}};
+
+// The block styles by index, as the "Block Style" list names them.
+enum BlockStyle : int { STYLE_DEFAULT, STYLE_ZK, STYLE_ZK_BG, STYLE_BRACKETS, STYLE_CUSTOM };
+inline constexpr std::array<const char*, 5> BLOCK_STYLE_NAMES = {
+    "default", "zk", "zk-bg", "brackets", "custom",
+};
+
+// Which custom block character the next key typed on "Block Style" sets:
+// 0 the left half, 1 the right half, 2 an 'a' may make both line drawing.
+inline int8_t custom_block_step = 0;
+
+void options_menu();
+// Handler of "Term BG", "Colours", "Line Drawing" and "Block Style".
+int options_item_handler(int key, int16_t& index);
+// Left clears, Right sets, A inverts the row's flag: 0 key not used, 1 drawn,
+// MENU_REDRAW after a change.
+int terminal_option(int key, const TerminalOption& row);
+int block_style_index();                  // BlockStyle of the live settings
+int block_style_selector(int key);
+void set_block_style(int style, int c);   // c 0: from the list (custom gives 'X')
+void type_block_char(int style, int key);
+void store_custom_block();
+// Handler of "Board BG": "dot", "bullet" (not in ASCII), "blank", or a typed character.
+int bgdot_selector(int key, int16_t& index);
+void store_bgdot();
+// The box of the seven tetromino colours at (x, y), until Enter or Escape.
+void tetromino_colours_box(int x, int y);
+// Handler of a tetromino's colour; index 0..6 in the order I J L O S T Z.
+int piece_colour_handler(int key, int16_t& index);

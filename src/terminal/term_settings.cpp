@@ -124,3 +124,20 @@ void set_default_blocks()
     else
         drawing.block_chars = {DARK_SHADE, LIGHT_SHADE};
 }
+
+void keep_zk_style_consistent()
+{
+    // zk draws no cell background, which a light background would swallow;
+    // once the background is dark again (or colours are off), the chosen zk
+    // comes back.
+    if (has_term_flag(TERM_LIGHT_BG) && has_term_flag(TERM_ZK) && !has_term_flag(TERM_MONO)) {
+        set_flag(TERM_ZK, false);
+        set_flag(TERM_ZK_BG, true);
+    } else if (has_term_flag(TERM_ZK_BG)
+               && (!has_term_flag(TERM_LIGHT_BG) || has_term_flag(TERM_MONO))
+               && get_int(TERM_SECTION, "block") == BLOCK_STYLE_ZK) {
+        set_flag(TERM_ZK_BG, false);
+        set_flag(TERM_ZK, true);
+    }
+    set_default_blocks();
+}

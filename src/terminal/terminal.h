@@ -109,3 +109,7 @@ constexpr int BLOCK_STYLE_ZK = -1;
 constexpr int BLOCK_STYLE_ZK_BG = -2;
 void apply_term_settings();
 void set_default_blocks();   // the shades, unless a "block" option is set
+// After the background, colour or drawing setting changed: zk becomes zk-bg on
+// a light background in colour, and a chosen zk ("block" = -1) comes back from
+// zk-bg on a dark background or in mono; then set_default_blocks.
+void keep_zk_style_consistent();

@@ -20,6 +20,7 @@ void reset_all_subsystems()
     reset_drawing();
     reset_game_globals();
     reset_game_loop();
+    reset_two_player();
     reset_highscores();
     reset_keyboard();
     reset_menus();

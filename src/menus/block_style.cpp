@@ -1,0 +1,164 @@
+// The "Block Style" item of the options menu: the list of block styles and
+// custom block characters typed on the item.
+
+#include "config/config.h"
+#include "drawing/drawing.h"
+#include "menus/menus.h"
+#include "terminal/terminal.h"
+
+#include <string>
+#include <string_view>
+
+namespace {
+
+constexpr std::string_view TERM_SECTION = "term";
+
+// On a light background in colour zk cannot show (it draws no cell
+// background), so the list leaves it out.
+const char* const LIGHT_BG_STYLE_NAMES[] = {"default", "zk-bg", "brackets", "custom"};
+
+constexpr DrawChar BRACKET_LEFT = '[';
+constexpr DrawChar BRACKET_RIGHT = ']';
+constexpr char CUSTOM_FROM_LIST = 'X';   // the block "custom" gives when chosen from the list
+constexpr char STORED_BLANK = 0x1F;      // a blank first half, which the file would trim away
+
+bool zk_left_out() { return has_term_flag(TERM_LIGHT_BG) && !has_term_flag(TERM_MONO); }
+
+void clear_term_flags(uint16_t flags) { terminal.flags &= static_cast<uint16_t>(~flags); }
+
+// The style's sample right of the value: zk draws per colour, so blanks.
+void draw_block_sample()
+{
+    if (has_term_flag(TERM_ZK | TERM_ZK_BG)) {
+        put_repeat(' ', 2);
+        return;
+    }
+    put_char(drawing.block_chars[0]);
+    put_char(drawing.block_chars[1]);
+}
+
+void set_custom_block(int c)
+{
+    drawing.block_chars = {static_cast<DrawChar>(c), ' '};
+}
+
+}  // namespace
+
+int block_style_index()
+{
+    if (has_term_flag(TERM_ZK))
+        return STYLE_ZK;
+    if (has_term_flag(TERM_ZK_BG))
+        return STYLE_ZK_BG;
+    if (has_term_flag(TERM_BLOCK_BG) && drawing.block_chars[0] == BRACKET_LEFT
+        && drawing.block_chars[1] == BRACKET_RIGHT)
+        return STYLE_BRACKETS;
+    if (get_int(TERM_SECTION, "block") != 0)
+        return STYLE_CUSTOM;
+    return STYLE_DEFAULT;
+}
+
+int block_style_selector(int key)
+{
+    int i = block_style_index();
+    if (is_printable(key)) {
+        type_block_char(i, key);
+        return MENU_REDRAW;
+    }
+    bool without_zk = zk_left_out();
+    const char* const* names = without_zk ? LIGHT_BG_STYLE_NAMES : BLOCK_STYLE_NAMES.data();
+    int count = without_zk ? 4 : 5;
+    if (without_zk && i > STYLE_DEFAULT)
+        --i;
+    int old = i;
+    int r = bracket_selector(names, count, i, key);
+    if (i == old) {
+        if (r != MENU_HANDLED)
+            return r;
+        draw_block_sample();
+        return MENU_HANDLED;
+    }
+    if (without_zk && i > STYLE_DEFAULT)
+        ++i;
+    set_block_style(i, 0);
+    return MENU_REDRAW;
+}
+
+void set_block_style(int style, int c)
+{
+    // Leaving zk brings the dot back that zk took away.
+    if (has_term_flag(TERM_ZK) && drawing.bg_dot == ' ') {
+        drawing.bg_dot = DOT_CHAR;
+        remove_option(TERM_SECTION, "bgdot");
+    }
+    clear_term_flags(TERM_ZK | TERM_ZK_BG);
+    if (c == 0) {
+        clear_term_flags(TERM_BLOCK_BG);
+        c = CUSTOM_FROM_LIST;
+    }
+    switch (style) {
+    case STYLE_DEFAULT:
+        remove_option(TERM_SECTION, "block");
+        set_default_blocks();
+        break;
+    case STYLE_ZK:
+        terminal.flags |= TERM_ZK;
+        drawing.bg_dot = ' ';
+        set_option(TERM_SECTION, "bgdot", "", OPT_TEXT4);
+        set_option(TERM_SECTION, "block", BLOCK_STYLE_ZK, OPT_INT);
+        break;
+    case STYLE_ZK_BG:
+        terminal.flags |= TERM_ZK_BG;
+        set_option(TERM_SECTION, "block", BLOCK_STYLE_ZK_BG, OPT_INT);
+        break;
+    case STYLE_BRACKETS:
+        terminal.flags |= TERM_BLOCK_BG;
+        drawing.block_chars = {BRACKET_LEFT, BRACKET_RIGHT};
+        set_option(TERM_SECTION, "block", "[]b", OPT_TEXT4);
+        break;
+    case STYLE_CUSTOM: {
+        set_custom_block(c);
+        std::string text(1, static_cast<char>(c));
+        if (has_term_flag(TERM_BLOCK_BG))
+            text += " b";
+        set_option(TERM_SECTION, "block", std::string_view(text), OPT_TEXT4);
+        break;
+    }
+    }
+}
+
+void type_block_char(int style, int key)
+{
+    if (style != STYLE_CUSTOM) {
+        set_block_style(STYLE_CUSTOM, key);
+        custom_block_step = 1;
+        return;
+    }
+    if (custom_block_step == 1) {
+        drawing.block_chars[1] = static_cast<DrawChar>(key);
+        // An 'a' could follow only where line drawing shows and where the
+        // stored mark is not already taken by 'b'.
+        custom_block_step = has_term_flag(TERM_ASCII | TERM_BLOCK_BG) ? 0 : 2;
+    } else if (custom_block_step == 2 && key == 'a') {
+        drawing.block_chars[0] |= DRAWING_FLAG;
+        drawing.block_chars[1] |= DRAWING_FLAG;
+        custom_block_step = 0;
+    } else {
+        set_custom_block(key);
+        custom_block_step = 1;
+    }
+    store_custom_block();
+}
+
+void store_custom_block()
+{
+    const auto& chars = drawing.block_chars;
+    char first = static_cast<char>(chars[0] & 0xFF);
+    char mark = '_';
+    if (chars[0] & DRAWING_FLAG)
+        mark = 'a';
+    else if (has_term_flag(TERM_BLOCK_BG))
+        mark = 'b';
+    std::string text = {first == ' ' ? STORED_BLANK : first, static_cast<char>(chars[1] & 0xFF), mark};
+    set_option(TERM_SECTION, "block", std::string_view(text), OPT_TEXT4);
+}
