@@ -100,18 +100,24 @@ void apply_term_option(const ConfigOption& option)
     }
 }
 
+// zk leaves the cell background to the terminal, which a light background
+// would swallow: in colour the zk-bg style takes its place. True when it did.
+bool use_zk_bg_on_light_background()
+{
+    if (!has_term_flag(TERM_ZK) || !has_term_flag(TERM_LIGHT_BG) || has_term_flag(TERM_MONO))
+        return false;
+    set_flag(TERM_ZK, false);
+    set_flag(TERM_ZK_BG, true);
+    return true;
+}
+
 }  // namespace
 
 void apply_term_settings()
 {
     for (const ConfigOption* option = first_option(TERM_SECTION); option; option = option->next.get())
         apply_term_option(*option);
-    // zk leaves the cell background to the terminal; on a light background
-    // in colour the zk-bg style takes its place.
-    if (has_term_flag(TERM_ZK) && has_term_flag(TERM_LIGHT_BG) && !has_term_flag(TERM_MONO)) {
-        set_flag(TERM_ZK, false);
-        set_flag(TERM_ZK_BG, true);
-    }
+    use_zk_bg_on_light_background();
     set_default_blocks();
 }
 
@@ -127,15 +133,11 @@ void set_default_blocks()
 
 void keep_zk_style_consistent()
 {
-    // zk draws no cell background, which a light background would swallow;
-    // once the background is dark again (or colours are off), the chosen zk
+    // Once the background is dark again (or colours are off), the chosen zk
     // comes back.
-    if (has_term_flag(TERM_LIGHT_BG) && has_term_flag(TERM_ZK) && !has_term_flag(TERM_MONO)) {
-        set_flag(TERM_ZK, false);
-        set_flag(TERM_ZK_BG, true);
-    } else if (has_term_flag(TERM_ZK_BG)
-               && (!has_term_flag(TERM_LIGHT_BG) || has_term_flag(TERM_MONO))
-               && get_int(TERM_SECTION, "block") == BLOCK_STYLE_ZK) {
+    if (!use_zk_bg_on_light_background() && has_term_flag(TERM_ZK_BG)
+        && (!has_term_flag(TERM_LIGHT_BG) || has_term_flag(TERM_MONO))
+        && get_int(TERM_SECTION, "block") == BLOCK_STYLE_ZK) {
         set_flag(TERM_ZK_BG, false);
         set_flag(TERM_ZK, true);
     }
