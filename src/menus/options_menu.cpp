@@ -75,14 +75,6 @@ bool open_chosen_item(int s, int x, int y)
     return handler(KEY_ENTER, index) != 0;
 }
 
-void set_term_flag(uint16_t flag, bool on)
-{
-    if (on)
-        terminal.flags |= flag;
-    else
-        terminal.flags &= static_cast<uint16_t>(~flag);
-}
-
 // The selected entry of the dot list for the live bg_dot.
 int bgdot_choice(int count)
 {

@@ -16,14 +16,6 @@ constexpr DrawChar LIGHT_SHADE = DRAWING_FLAG | 'h';   // ░
 // The three characters of a block text that count, NUL-padded.
 using BlockText = std::array<char, 4>;
 
-void set_flag(uint16_t flag, bool on)
-{
-    if (on)
-        terminal.flags |= flag;
-    else
-        terminal.flags &= static_cast<uint16_t>(~flag);
-}
-
 // Digits given as the block string are stored as an integer; they come back
 // as a sign and at most the two leading digits.
 BlockText block_text_of(int n)
@@ -89,7 +81,7 @@ void apply_term_option(const ConfigOption& option)
         if (value == 1)
             terminal.flags |= TERM_LIGHT_BG;
     } else if (option.key == "drawing") {
-        set_flag(TERM_ASCII, value != 0);
+        set_term_flag(TERM_ASCII, value != 0);
     } else if (option.key == "color") {
         if (value == 0)
             terminal.flags |= TERM_MONO;
@@ -106,8 +98,8 @@ bool use_zk_bg_on_light_background()
 {
     if (!has_term_flag(TERM_ZK) || !has_term_flag(TERM_LIGHT_BG) || has_term_flag(TERM_MONO))
         return false;
-    set_flag(TERM_ZK, false);
-    set_flag(TERM_ZK_BG, true);
+    set_term_flag(TERM_ZK, false);
+    set_term_flag(TERM_ZK_BG, true);
     return true;
 }
 
@@ -138,8 +130,8 @@ void keep_zk_style_consistent()
     if (!use_zk_bg_on_light_background() && has_term_flag(TERM_ZK_BG)
         && (!has_term_flag(TERM_LIGHT_BG) || has_term_flag(TERM_MONO))
         && get_int(TERM_SECTION, "block") == BLOCK_STYLE_ZK) {
-        set_flag(TERM_ZK_BG, false);
-        set_flag(TERM_ZK, true);
+        set_term_flag(TERM_ZK_BG, false);
+        set_term_flag(TERM_ZK, true);
     }
     set_default_blocks();
 }

@@ -59,6 +59,10 @@ struct TerminalState {
 inline TerminalState terminal{};
 
 inline bool has_term_flag(uint16_t flag) { return terminal.flags & flag; }
+inline void set_term_flag(uint16_t flag, bool on)
+{
+    terminal.flags = on ? terminal.flags | flag : terminal.flags & static_cast<uint16_t>(~flag);
+}
 
 void reset_terminal();        // the start-up state: 80x20, TERM_ASCII, cursor (0, 0)
 
