@@ -37,7 +37,6 @@ void draw_frame(const char* s, int n, int x, int y);
 void draw_box(int x, int y, int width, int rows, const char* title);
 
 // Cells, pieces and the field. Player is 1 or 2.
-inline int player_index(int player) { return player == 2 ? 1 : 0; }
 inline int player_field_area(int player) { return player == 2 ? AREA_FIELD_2 : AREA_FIELD_1; }
 void set_cell_colour(int colour);
 void draw_pattern(Shape shape, int colour, int x, int y);

@@ -12,14 +12,11 @@
 
 namespace {
 
-constexpr int MARKER_MIN_SCORE = 12000;  // a result must reach this to enter the table
 constexpr int TOP_SCORES_SHOWN = 5;
 
 bool is_tall() { return terminal.flags & TERM_TALL; }
 
-Player& game_player(int player) { return current_game->players[player - 1]; }
-
-int field_area(int player) { return player == 1 ? AREA_FIELD_1 : AREA_FIELD_2; }
+Player& game_player(int player) { return current_game->players[player_index(player)]; }
 
 // Playfield row 0 in screen rows: tall screens keep the preview boxes above.
 int field_top_row() { return is_tall() ? 4 : 0; }
@@ -195,7 +192,7 @@ void draw_top_scores()
     if (!marker_drawn) {
         new_line(0);
         // Clearing the line removes a marker drawn there before.
-        if (running >= MARKER_MIN_SCORE && running > highscore_table[HIGHSCORE_COUNT - 1].score)
+        if (enters_highscores(running))
             draw_marker_line();
         else
             clear_to_eol();
@@ -293,7 +290,7 @@ void show_pause_screen()
 void show_match_result(int winner)
 {
     for (int p = 1; p <= 2; ++p) {
-        int area = field_area(p);
+        int area = player_field_area(p);
         select_area(area, 4, 2);
         attr_normal();
         set_style(8);

@@ -40,6 +40,11 @@ int16_t time_stamp(int16_t reference)
     return static_cast<int16_t>(t);
 }
 
+int16_t elapsed_since(int16_t stamp)
+{
+    return static_cast<int16_t>(time_stamp(stamp) - stamp);
+}
+
 void delay_ms(int ms)
 {
     platform_sleep_ms(ms);

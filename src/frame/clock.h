@@ -19,5 +19,6 @@ void clock_start();                     // tick count 0 from now on
 void clock_stop();
 uint32_t tick_count();                  // milliseconds since clock_start
 int16_t time_stamp(int16_t reference);  // now, not smaller than reference
+int16_t elapsed_since(int16_t stamp);   // milliseconds since stamp (below 10 s)
 void delay_ms(int ms);                  // waits at least ms milliseconds
 uint32_t ticks_to_ms(uint32_t from, uint32_t to);  // 0 when to < from

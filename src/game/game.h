@@ -85,6 +85,8 @@ inline bool is_two_player_game()
 {
     return current_game && (current_game->flags & GAME_TWO_PLAYERS);
 }
+// Position in Game::players of player number 1 or 2.
+inline int player_index(int player) { return player == 2 ? 1 : 0; }
 inline int player_number(const Player& player)
 {
     return &player == &current_game->players[1] ? 2 : 1;

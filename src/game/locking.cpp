@@ -45,7 +45,6 @@ bool row_full(FieldRow row)
 // the rows it fills. Returns their number.
 int write_piece(Player& player)
 {
-    full_rows.fill(0);
     Piece& piece = player.piece;
     int count = 0;
     for (int row = piece.y; piece.shape != 0; row++) {
@@ -106,6 +105,9 @@ void lock_piece(Player& player)
     int p = player_number(player);
     draw_piece(p, piece.shape, piece.x, piece.y, 1);
     reset_drop_indicator(p);
+    // Forget the rows of the previous lock now: a lock-out has none, and the
+    // two-player match reads the list after every lock.
+    full_rows.fill(0);
     normalise(piece);
     if (piece.y < 0) {
         // Locked out above the top: nothing is written, the negative row ends the game.

@@ -136,7 +136,7 @@ void shift_sideways(Player& player, int dx)
 
 bool blocked_within(int16_t stamp, int window)
 {
-    return stamp != 0 && time_stamp(stamp) - stamp <= window;
+    return stamp != 0 && elapsed_since(stamp) <= window;
 }
 
 // A side move refused just before the piece fell is made now, if it fits;

@@ -13,7 +13,6 @@ namespace {
 
 Player& player_one() { return current_game->players[0]; }
 
-int16_t elapsed_since(int16_t stamp) { return static_cast<int16_t>(time_stamp(stamp) - stamp); }
 
 // Gravity steps and the lock delay of the falling piece, until it locks.
 // Returns 0 once it is locked, -2 when the player leaves.
@@ -49,7 +48,7 @@ void reset_game_loop()
 
 void end_drawing_step(int player)
 {
-    finish_area(player == 2 ? AREA_FIELD_2 : AREA_FIELD_1);
+    finish_area(player_field_area(player));
     park_cursor();
 }
 
@@ -311,12 +310,12 @@ int handle_game_key(KeyCode key, int flags)
 
 void mark_new_piece(int player)
 {
-    game_loop.new_piece_at[player == 2 ? 1 : 0] = time_stamp(0);
+    game_loop.new_piece_at[player_index(player)] = time_stamp(0);
 }
 
 bool drop_guard(int player)
 {
-    int16_t& stamp = game_loop.new_piece_at[player == 2 ? 1 : 0];
+    int16_t& stamp = game_loop.new_piece_at[player_index(player)];
     if (stamp != 0 && elapsed_since(stamp) < DROP_GUARD_MS)
         return true;
     stamp = 0;

@@ -19,7 +19,6 @@ constexpr int FIRST_EFFECT_STEP = 6;   // counts down; each step wipes one pair 
 
 Player& player_at(int i) { return current_game->players[i]; }
 
-int16_t elapsed_since(int16_t stamp) { return static_cast<int16_t>(time_stamp(stamp) - stamp); }
 
 int cleared_lines(const DuelTimers& timers)
 {
@@ -234,9 +233,6 @@ int read_duel_key(int& who)
     const DuelTimers& timers = duel.timers[who];
     // The entry delay and the clear effect take no moves.
     bool waiting = timers.hold_ms != 0 && (timers.fall_ms != 0 || timers.clearing_rows[0] != 0);
-    // A lock made by this key leaves its own full rows, or none when the
-    // piece locks out above the top; never those of an earlier lock.
-    full_rows.fill(0);
     return handle_game_key(key, waiting ? KEYS_NO_MOVES : 0);
 }
 
@@ -281,10 +277,8 @@ int check_lock(Player& player, DuelTimers& timers)
 void finish_lock(Player& player, DuelTimers& timers)
 {
     // A hard drop has locked the piece already and left its full rows.
-    if (player.piece.shape != 0) {
-        full_rows.fill(0);   // a lock-out above the top leaves none
+    if (player.piece.shape != 0)
         lock_piece(player);
-    }
     if (full_rows[0] == 0) {
         end_drawing_step(player_number(player));
         begin_entry_delay(player, timers);

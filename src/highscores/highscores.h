@@ -42,6 +42,13 @@ inline std::array<HighscoreEntry, HIGHSCORE_COUNT> highscore_table{};
 void reset_highscores();
 inline bool highscore_table_empty() { return highscore_table[0].score == 0; }
 
+// A result enters the table when it reaches this and beats the tenth entry.
+constexpr int32_t HIGHSCORE_MIN_SCORE = 12000;
+inline bool enters_highscores(int32_t score)
+{
+    return score >= HIGHSCORE_MIN_SCORE && score > highscore_table[HIGHSCORE_COUNT - 1].score;
+}
+
 // ---- The encoding ----------------------------------------------------------
 
 constexpr int MAX_NAME_LENGTH = 7;

@@ -55,7 +55,7 @@ DecodedKey continue_sequence()
         if (byte >= 0)
             return decode_byte(decoder, static_cast<uint8_t>(byte));
     }
-    return decode_time_passed(decoder, time_stamp(start) - start);
+    return decode_time_passed(decoder, elapsed_since(start));
 }
 
 }  // namespace
@@ -119,7 +119,7 @@ KeyCode wait_key(int time_limit_ms, int mode)
             delay_ms(1);
         else
             platform_wait_input(std::min(time_limit_ms, WAIT_SLICE_MS));
-        time_limit_ms -= time_stamp(start) - start;
+        time_limit_ms -= elapsed_since(start);
     }
     return 0;
 }

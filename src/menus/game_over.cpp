@@ -34,11 +34,6 @@ constexpr int BEYOND_FIELD_COLUMN = 32;
 
 int32_t player_score() { return current_game->players[0].score; }
 
-bool enters_highscores(int32_t score)
-{
-    return score >= HIGHSCORE_MIN_SCORE && score > highscore_table[HIGHSCORE_COUNT - 1].score;
-}
-
 // Moves a box of width columns at x left until its right edge fits.
 int fitted_box_column(int x, int width)
 {

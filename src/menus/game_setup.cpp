@@ -35,7 +35,7 @@ const ItemHandler SETUP_HANDLERS[ONE_PLAYER_ITEMS] = {
 
 Player& edited_player()
 {
-    return current_game->players[edit_player == 2 ? 1 : 0];
+    return current_game->players[player_index(edit_player)];
 }
 
 // Left and Right step the value, a digit up to the highest sets it; a value

@@ -102,7 +102,6 @@ int bracket_selector(const char* const* choices, int count, int& index, int key)
 
 constexpr int NAME_LENGTH = 7;
 constexpr int SAVE_POSITION = 7;
-constexpr int32_t HIGHSCORE_MIN_SCORE = 12000;   // a lower score never enters the table
 using NameBuffer = std::array<char, NAME_LENGTH + 1>;
 
 // The end of a one-player game: 1 to play again, 0 back to the game setup.

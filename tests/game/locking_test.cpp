@@ -33,10 +33,12 @@ TEST_F(Lock, WritesTheColourIntoTheCoveredCellsAndConsumesTheShape)
 
 TEST_F(Lock, AboveTheTopWritesNothingAndEndsTheGame)
 {
+    full_rows = {18, 20, 0, 0};   // left by an earlier lock
     place(T_DOWN, 3, -2);   // the stem in row 0, the top row above the field
     lock_piece(player);
     EXPECT_EQ(piece.shape, 0);
     EXPECT_LT(piece.y, 0);
+    EXPECT_EQ(full_rows, (std::array<uint8_t, 4>{0, 0, 0, 0}));
     for (int r = 0; r < FIELD_HEIGHT; r++)
         EXPECT_EQ(player.rows[r], 0u) << "row " << r;
 
