@@ -125,8 +125,8 @@ void set_b_type()
 // style is chosen, so the style's own default dot applies again.
 void drop_empty_bgdot()
 {
-    if (get_int("term", "bgdot") == 0)
-        remove_option("term", "bgdot");
+    if (get_int(TERM_SECTION, "bgdot") == 0)
+        remove_option(TERM_SECTION, "bgdot");
 }
 
 // The four value bytes of a "block" or "bgdot" text.
@@ -149,7 +149,7 @@ void set_term_switch(std::string_view key, bool on, OptionArgument argument)
 {
     if (parse_number(argument) == 0)
         on = !on;
-    set_option("term", key, on ? 1 : 0, OPT_INT);
+    set_option(TERM_SECTION, key, on ? 1 : 0, OPT_INT);
 }
 
 int screen_size_option(std::string_view option, OptionArgument argument)
@@ -194,7 +194,7 @@ int bg_option(std::string_view option, OptionArgument argument)
     if (!argument)
         option_error("Missing", option, "(black/white)");
     bool light = parse_number(argument) == 1 || argument->starts_with('w');
-    set_option("term", "bg", light ? 1 : 0, OPT_INT);
+    set_option(TERM_SECTION, "bg", light ? 1 : 0, OPT_INT);
     return 1;
 }
 
@@ -216,7 +216,7 @@ int block_option(std::string_view option, OptionArgument argument)
         option_error("Missing", option, "");
     drop_empty_bgdot();
     OptionValue text = block_text(*argument);
-    set_option("term", option, std::string_view(text.data(), text.size()), OPT_TEXT4);
+    set_option(TERM_SECTION, option, std::string_view(text.data(), text.size()), OPT_TEXT4);
     return 1;
 }
 
@@ -224,11 +224,11 @@ int zk_option(std::string_view option, OptionArgument argument)
 {
     if (option == "zk-bg" || parse_number(argument) == 2) {
         drop_empty_bgdot();
-        set_option("term", "block", BLOCK_STYLE_ZK_BG, OPT_INT);
+        set_option(TERM_SECTION, "block", BLOCK_STYLE_ZK_BG, OPT_INT);
         return 1;
     }
-    set_option("term", "bgdot", "", OPT_TEXT4);
-    set_option("term", "block", BLOCK_STYLE_ZK, OPT_INT);
+    set_option(TERM_SECTION, "bgdot", "", OPT_TEXT4);
+    set_option(TERM_SECTION, "block", BLOCK_STYLE_ZK, OPT_INT);
     return 1;
 }
 

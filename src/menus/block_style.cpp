@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr std::string_view TERM_SECTION = "term";
 
 // On a light background in colour zk cannot show (it draws no cell
 // background), so the list leaves it out.
@@ -23,8 +22,6 @@ constexpr char CUSTOM_FROM_LIST = 'X';   // the block "custom" gives when chosen
 constexpr char STORED_BLANK = 0x1F;      // a blank first half, which the file would trim away
 
 bool zk_left_out() { return has_term_flag(TERM_LIGHT_BG) && !has_term_flag(TERM_MONO); }
-
-void clear_term_flags(uint16_t flags) { terminal.flags &= static_cast<uint16_t>(~flags); }
 
 // The style's sample right of the value: zk draws per colour, so blanks.
 void draw_block_sample()
@@ -91,9 +88,9 @@ void set_block_style(int style, int c)
         drawing.bg_dot = DOT_CHAR;
         remove_option(TERM_SECTION, "bgdot");
     }
-    clear_term_flags(TERM_ZK | TERM_ZK_BG);
+    set_term_flag(TERM_ZK | TERM_ZK_BG, false);
     if (c == 0) {
-        clear_term_flags(TERM_BLOCK_BG);
+        set_term_flag(TERM_BLOCK_BG, false);
         c = CUSTOM_FROM_LIST;
     }
     switch (style) {

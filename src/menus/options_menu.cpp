@@ -152,7 +152,7 @@ int terminal_option(int key, const TerminalOption& row)
     draw_choice_list(row.choices, set ? 1 : 0);
     if (key == 0)
         return MENU_HANDLED;
-    set_option("term", row.key, set ? row.value_when_set : 1 - row.value_when_set, OPT_INT);
+    set_option(TERM_SECTION, row.key, set ? row.value_when_set : 1 - row.value_when_set, OPT_INT);
     keep_zk_style_consistent();
     return MENU_REDRAW;
 }
@@ -185,5 +185,5 @@ int bgdot_selector(int key, int16_t&)
 void store_bgdot()
 {
     char text = static_cast<char>(drawing.bg_dot & 0xFF);
-    set_option("term", "bgdot", std::string_view(&text, 1), OPT_TEXT4);
+    set_option(TERM_SECTION, "bgdot", std::string_view(&text, 1), OPT_TEXT4);
 }

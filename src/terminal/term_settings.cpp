@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr std::string_view TERM_SECTION = "term";
 constexpr DrawChar DARK_SHADE = DRAWING_FLAG | 'a';    // ▒
 constexpr DrawChar LIGHT_SHADE = DRAWING_FLAG | 'h';   // ░
 

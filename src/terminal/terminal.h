@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 using DrawChar = int16_t;
 constexpr DrawChar DRAWING_FLAG = 0x100;
@@ -106,6 +107,8 @@ void term_stop();
 void read_screen_size();
 void set_screen_width(int n);
 void set_screen_height(int n);
+
+constexpr std::string_view TERM_SECTION = "term";   // configuration section of these settings
 
 // Terminal settings from section "term": flags, block characters, dot.
 // A "block" integer of -1 or -2 names the zk and zk-bg styles.
