@@ -3,9 +3,9 @@
 // program before any screen is drawn and leave the configuration file alone.
 
 #include "screen/pty_screen.h"
+#include "screen/screen_checks.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 namespace {
 
@@ -13,15 +13,10 @@ class ScreenCommandLine : public ::testing::Test {
 protected:
     PtyScreen screen{80, 24};
     const ProgramDir& dir = screen.program_dir();
-    termios before = screen.terminal_settings();
 
     void expect_exit_status(int expected)
     {
-        std::optional<int> status = screen.wait_exit();
-        ASSERT_TRUE(status.has_value()) << screen.dump();
-        ASSERT_TRUE(WIFEXITED(*status));
-        EXPECT_EQ(WEXITSTATUS(*status), expected) << screen.dump();
-        EXPECT_TRUE(same_terminal_settings(screen.terminal_settings(), before));
+        EXPECT_TRUE(exits_cleanly(screen, expected));
         EXPECT_FALSE(dir.config_lines().has_value()) << "no configuration file is written";
     }
 };

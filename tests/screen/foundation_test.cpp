@@ -2,6 +2,7 @@
 // program ends.
 
 #include "screen/pty_screen.h"
+#include "screen/screen_checks.h"
 
 #include <csignal>
 #include <gtest/gtest.h>
@@ -83,11 +84,7 @@ TEST(ScreenFoundation, QuitKeyEndsWithStatusZeroAndRestoresTheTerminal)
     ASSERT_TRUE(screen.start({"nomenu"}, GAME_ENV));
     ASSERT_TRUE(wait_until_running(screen, before));
     screen.send("q");
-    std::optional<int> status = screen.wait_exit();
-    ASSERT_TRUE(status.has_value());
-    EXPECT_TRUE(WIFEXITED(*status));
-    EXPECT_EQ(WEXITSTATUS(*status), 0);
-    EXPECT_TRUE(same_terminal_settings(screen.terminal_settings(), before));
+    EXPECT_TRUE(exits_cleanly(screen));
 }
 
 void expect_signal_kills_and_restores(int signal_number)
@@ -126,8 +123,5 @@ TEST(ScreenFoundation, CtrlZRestoresTheTerminalUntilTheGameContinues)
     screen.send_signal(SIGCONT);
     EXPECT_TRUE(screen.wait_until([&] { return !same_terminal_settings(screen.terminal_settings(), before); }));
     screen.send("q");
-    std::optional<int> status = screen.wait_exit();
-    ASSERT_TRUE(status.has_value());
-    EXPECT_TRUE(WIFEXITED(*status));
-    EXPECT_TRUE(same_terminal_settings(screen.terminal_settings(), before));
+    EXPECT_TRUE(exits_cleanly(screen));
 }

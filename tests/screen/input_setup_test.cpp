@@ -2,11 +2,11 @@
 // piece in the next game and reaches the configuration file.
 
 #include "screen/pty_screen.h"
+#include "screen/screen_checks.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 namespace {
@@ -25,10 +25,7 @@ constexpr int FIELD_ROWS = 20;
 
 const EnvVars MENU_ENV = {{"BLOKFALL_SEED", "1"}, {"LANG", "C.UTF-8"}};
 
-constexpr char DOWN[] = "\033[B";
 constexpr char TAB[] = "\t";
-constexpr char ENTER[] = "\r";
-constexpr char ESC[] = "\033";
 
 // Screen column of the leftmost falling-piece cell ("##"), -1 for none.
 int falling_piece_left(const PtyScreen& screen)
@@ -98,9 +95,7 @@ TEST_F(ScreenInputSetup, AKeyBoundToLeftMovesThePieceAndIsSaved)
     screen.send(ESC);
     ASSERT_TRUE(screen.wait_for_text("1-Player Game") && screen.wait_for_quiet(100)) << screen.dump();
     screen.send(ESC);
-    std::optional<int> status = screen.wait_exit();
-    ASSERT_TRUE(status.has_value());
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+    ASSERT_TRUE(exits_cleanly(screen));
 
     std::optional<std::vector<std::string>> lines = screen.program_dir().config_lines();
     ASSERT_TRUE(lines.has_value());

@@ -2,6 +2,7 @@
 // what reaches the configuration file.
 
 #include "screen/pty_screen.h"
+#include "screen/screen_checks.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -9,7 +10,6 @@
 #include <gtest/gtest.h>
 #include <optional>
 #include <sstream>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -26,10 +26,6 @@ constexpr int HIGHLIGHT_BG = 4;
 
 const EnvVars MENU_ENV = {{"BLOKFALL_SEED", "1"}, {"LANG", "C.UTF-8"}};
 
-constexpr char DOWN[] = "\033[B";
-constexpr char RIGHT[] = "\033[C";
-constexpr char ENTER[] = "\r";
-constexpr char ESC[] = "\033";
 
 
 bool has_line(const std::vector<std::string>& lines, const std::string& wanted)
@@ -108,16 +104,11 @@ protected:
 
     void expect_exit_status_zero()
     {
-        std::optional<int> status = screen.wait_exit();
-        ASSERT_TRUE(status.has_value());
-        EXPECT_TRUE(WIFEXITED(*status));
-        EXPECT_EQ(WEXITSTATUS(*status), 0);
-        EXPECT_TRUE(same_terminal_settings(screen.terminal_settings(), before));
+        EXPECT_TRUE(exits_cleanly(screen));
     }
 
     PtyScreen screen{COLUMNS, rows()};
     const ProgramDir& dir = screen.program_dir();
-    termios before = screen.terminal_settings();
 };
 
 }  // namespace

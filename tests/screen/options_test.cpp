@@ -3,11 +3,11 @@
 // configuration file after a normal end.
 
 #include "screen/pty_screen.h"
+#include "screen/screen_checks.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <sstream>
-#include <sys/wait.h>
 
 namespace {
 
@@ -24,10 +24,6 @@ constexpr int FIELD_TOP = 4;
 
 const EnvVars MENU_ENV = {{"BLOKFALL_SEED", "1"}, {"LANG", "C.UTF-8"}};
 
-constexpr char DOWN[] = "\033[B";
-constexpr char LEFT[] = "\033[D";
-constexpr char ENTER[] = "\r";
-constexpr char ESC[] = "\033";
 
 std::string joined(const std::vector<std::string>& lines)
 {
@@ -107,9 +103,7 @@ TEST_F(ScreenOptions, LineDrawingTurnsOnAtOnceAndStaysInTheFile)
         ASSERT_TRUE(screen.wait_for_quiet(100));
     }
     screen.send(ESC);
-    std::optional<int> status = screen.wait_exit();
-    ASSERT_TRUE(status.has_value());
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+    ASSERT_TRUE(exits_cleanly(screen));
 
     std::optional<std::vector<std::string>> lines = dir.config_lines();
     ASSERT_TRUE(lines.has_value());

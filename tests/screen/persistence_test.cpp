@@ -3,11 +3,11 @@
 // a normal end, and a file that cannot be written.
 
 #include "screen/pty_screen.h"
+#include "screen/screen_checks.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 namespace {
 
@@ -19,7 +19,6 @@ constexpr int PANEL_LEVEL_ROW = FIELD_TOP + 6;
 constexpr int PANEL_LEVEL_COLUMN = GAME_MARGIN + 4;
 
 const EnvVars GAME_ENV = {{"BLOKFALL_SEED", "1"}, {"LANG", "C.UTF-8"}};
-constexpr char ESC[] = "\033";
 
 // Screen column of the falling piece's leftmost cell, -1 when none is shown.
 int piece_column(const PtyScreen& screen)
@@ -42,15 +41,10 @@ class ScreenPersistence : public ::testing::Test {
 protected:
     PtyScreen screen{COLUMNS, 24};
     const ProgramDir& dir = screen.program_dir();
-    termios before = screen.terminal_settings();
 
     void expect_clean_exit()
     {
-        std::optional<int> status = screen.wait_exit();
-        ASSERT_TRUE(status.has_value());
-        EXPECT_TRUE(WIFEXITED(*status));
-        EXPECT_EQ(WEXITSTATUS(*status), 0);
-        EXPECT_TRUE(same_terminal_settings(screen.terminal_settings(), before));
+        EXPECT_TRUE(exits_cleanly(screen));
     }
     // From a game: Escape to the setup menu, Escape to the main menu, Escape to leave.
     void leave_from_game()

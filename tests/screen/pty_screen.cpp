@@ -128,6 +128,7 @@ bool PtyScreen::start(const std::vector<std::string>& args, const EnvVars& env)
 {
     if (master_fd_ < 0 || child_ > 0)
         return false;
+    settings_before_start_ = terminal_settings();
     child_ = fork();
     if (child_ < 0)
         return false;

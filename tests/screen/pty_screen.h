@@ -53,6 +53,14 @@ private:
     std::string dir_;
 };
 
+// Key bytes as a terminal sends them.
+inline constexpr char ESC[] = "\033";
+inline constexpr char ENTER[] = "\r";
+inline constexpr char UP[] = "\033[A";
+inline constexpr char DOWN[] = "\033[B";
+inline constexpr char RIGHT[] = "\033[C";
+inline constexpr char LEFT[] = "\033[D";
+
 class PtyScreen {
 public:
     PtyScreen(int columns, int rows);  // opens the pty; nothing runs yet
@@ -82,12 +90,14 @@ public:
     std::string dump() const;             // every row, for failure messages
     std::pair<int, int> cursor() const;   // (row, column)
     termios terminal_settings() const;    // as the program's side sees them
+    const termios& settings_before_start() const { return settings_before_start_; }
 
 private:
     bool pump(int timeout_ms);            // reads output into the screen; true when any came
     bool screen_contains(std::string_view text) const;
 
     ProgramDir program_dir_;
+    termios settings_before_start_{};
     int columns_;
     int rows_;
     int master_fd_ = -1;

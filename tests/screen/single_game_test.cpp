@@ -1,11 +1,11 @@
 // A single-player game as a player sees it on an 80x24 terminal.
 
 #include "screen/pty_screen.h"
+#include "screen/screen_checks.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <set>
-#include <sys/wait.h>
 
 namespace {
 
@@ -69,7 +69,6 @@ int shown_score(const PtyScreen& screen)
 class ScreenGame : public ::testing::Test {
 protected:
     PtyScreen screen{COLUMNS, 24};
-    termios before = screen.terminal_settings();
 
     void SetUp() override
     {
@@ -85,11 +84,7 @@ protected:
     void expect_quit_restores_terminal()
     {
         screen.send("q");
-        std::optional<int> status = screen.wait_exit();
-        ASSERT_TRUE(status.has_value());
-        EXPECT_TRUE(WIFEXITED(*status));
-        EXPECT_EQ(WEXITSTATUS(*status), 0);
-        EXPECT_TRUE(same_terminal_settings(screen.terminal_settings(), before));
+        EXPECT_TRUE(exits_cleanly(screen));
     }
 };
 

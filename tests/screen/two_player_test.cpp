@@ -2,12 +2,12 @@
 // straight from a configuration file that holds a two-player mode.
 
 #include "screen/pty_screen.h"
+#include "screen/screen_checks.h"
 
 #include <algorithm>
 #include <array>
 #include <gtest/gtest.h>
 #include <set>
-#include <sys/wait.h>
 
 namespace {
 
@@ -20,8 +20,6 @@ constexpr int MESSAGE_ROW = FIELD_TOP + 3;
 constexpr int WINS_ROW = FIELD_TOP + 2;
 
 const EnvVars GAME_ENV = {{"BLOKFALL_SEED", "1"}, {"LANG", "C.UTF-8"}};
-constexpr char ESC[] = "\033";
-constexpr char LEFT[] = "\033[D";
 
 using Cells = std::set<std::pair<int, int>>;   // (screen column, field row) of each cell's left half
 
@@ -51,7 +49,6 @@ int leftmost(const Cells& cells) { return cells.empty() ? -1 : cells.begin()->fi
 class ScreenMatch : public ::testing::Test {
 protected:
     PtyScreen screen{COLUMNS, 24};
-    termios before = screen.terminal_settings();
 
     void SetUp() override
     {
@@ -102,11 +99,7 @@ protected:
 
     void expect_clean_exit()
     {
-        std::optional<int> status = screen.wait_exit();
-        ASSERT_TRUE(status.has_value());
-        EXPECT_TRUE(WIFEXITED(*status));
-        EXPECT_EQ(WEXITSTATUS(*status), 0);
-        EXPECT_TRUE(same_terminal_settings(screen.terminal_settings(), before));
+        EXPECT_TRUE(exits_cleanly(screen));
     }
 };
 

@@ -1,0 +1,18 @@
+#include "screen/screen_checks.h"
+
+#include <sys/wait.h>
+
+::testing::AssertionResult exits_cleanly(PtyScreen& screen, int code)
+{
+    std::optional<int> status = screen.wait_exit();
+    if (!status)
+        return ::testing::AssertionFailure() << "still running\n" << screen.dump();
+    if (!WIFEXITED(*status))
+        return ::testing::AssertionFailure() << "ended by signal " << WTERMSIG(*status);
+    if (WEXITSTATUS(*status) != code)
+        return ::testing::AssertionFailure()
+               << "exit status " << WEXITSTATUS(*status) << ", not " << code << "\n" << screen.dump();
+    if (!same_terminal_settings(screen.terminal_settings(), screen.settings_before_start()))
+        return ::testing::AssertionFailure() << "the terminal settings differ from those before the start";
+    return ::testing::AssertionSuccess();
+}
