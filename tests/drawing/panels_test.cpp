@@ -47,10 +47,7 @@ protected:
     // Everything drawn so far, as the terminal shows it.
     ScreenModel& shown()
     {
-        flush_output();
-        screen.feed(fake_take_output());
-        EXPECT_EQ(screen.unknown_sequences, 0);
-        return screen;
+        return show_drawn(screen);
     }
 
     void set_highscores(const std::vector<int32_t>& scores)

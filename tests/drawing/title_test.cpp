@@ -18,10 +18,7 @@ protected:
 
     ScreenModel& shown()
     {
-        flush_output();
-        screen.feed(fake_take_output());
-        EXPECT_EQ(screen.unknown_sequences, 0);
-        return screen;
+        return show_drawn(screen);
     }
 
     bool column_blank(int column, int top, int rows)

@@ -131,10 +131,7 @@ protected:
     // Everything drawn so far, as the terminal shows it.
     ScreenModel& shown()
     {
-        flush_output();
-        screen.feed(fake_take_output());
-        EXPECT_EQ(screen.unknown_sequences, 0);
-        return screen;
+        return show_drawn(screen);
     }
     // The number over a player's garbage meter in the middle panel.
     std::string meter_label(int player, int count)

@@ -102,9 +102,7 @@ protected:
     // What the program has flushed so far, as the terminal shows it.
     ScreenModel& flushed()
     {
-        screen.feed(fake_take_output());
-        EXPECT_EQ(screen.unknown_sequences, 0);
-        return screen;
+        return show_flushed(screen);
     }
 
     // Everything drawn so far, as the terminal shows it.

@@ -74,10 +74,7 @@ protected:
     // Everything flushed so far, as the terminal shows it.
     ScreenModel& shown()
     {
-        flush_output();
-        screen.feed(fake_take_output());
-        EXPECT_EQ(screen.unknown_sequences, 0);
-        return screen;
+        return show_drawn(screen);
     }
 
     // The word of a choice list shown in reverse video on the row.

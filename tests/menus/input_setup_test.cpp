@@ -103,9 +103,7 @@ protected:
 
     ScreenModel& shown()
     {
-        screen.feed(fake_take_output());
-        EXPECT_EQ(screen.unknown_sequences, 0);
-        return screen;
+        return show_flushed(screen);
     }
 
     // The key name shown beside a row, without its padding.
@@ -144,16 +142,6 @@ protected:
         return values;
     }
 
-    // Fills rows with a letter, so that blanks written later show.
-    void fill_rows(int from, int to, char c)
-    {
-        std::string line(40, c);
-        for (int row = from; row <= to; ++row) {
-            move_to(0, row);
-            put_string(line.c_str());
-        }
-        flush_output();
-    }
 
     bool row_is_blank(int row) { return trimmed(screen.row_text(row)).empty(); }
 

@@ -119,9 +119,7 @@ protected:
     // Everything flushed so far, as the terminal shows it.
     ScreenModel& shown()
     {
-        screen.feed(fake_take_output());
-        EXPECT_EQ(screen.unknown_sequences, 0);
-        return screen;
+        return show_flushed(screen);
     }
 
     // The rows of the main items whose caption shows the highlight colour.
@@ -134,16 +132,6 @@ protected:
         return items;
     }
 
-    // Fills rows with a letter, so that blanks written later show.
-    void fill_rows(int from, int to, char c)
-    {
-        std::string line(40, c);
-        for (int row = from; row <= to; ++row) {
-            move_to(0, row);
-            put_string(line.c_str());
-        }
-        flush_output();
-    }
 
     Menu menu{};
     ScreenModel screen{80, 25};

@@ -112,10 +112,7 @@ protected:
     // Everything flushed so far, as the terminal shows it.
     ScreenModel& shown()
     {
-        flush_output();
-        screen.feed(fake_take_output());
-        EXPECT_EQ(screen.unknown_sequences, 0);
-        return screen;
+        return show_drawn(screen);
     }
 
     // The screen column of an area column of the menus.

@@ -5,8 +5,18 @@
 #include <gtest/gtest.h>
 
 #include "fake_platform.h"
+#include "screen_model.h"
 
 void reset_all_subsystems();
+
+// What the program has flushed so far, fed into screen, which must know
+// every sequence the program wrote.
+ScreenModel& show_flushed(ScreenModel& screen);
+// The same after flushing what the program has drawn.
+ScreenModel& show_drawn(ScreenModel& screen);
+// Fills rows with a letter through the program's own output, so that blanks
+// written later show.
+void fill_rows(int from, int to, char c);
 
 class BlokfallTest : public ::testing::Test {
 protected:
