@@ -140,11 +140,17 @@ TEST_F(GameTiming, LineClearAdds330MsBeforeTheNextPiece)
 
 TEST_F(SingleGame, CatchUpMovesOneRowPerWholePeriodOverrun)
 {
-    enter(PIECE_T);
-    int y = player.piece.y;
-    // The wait was asked for 2.5 gravity periods too late.
-    EXPECT_EQ(wait_and_handle_keys(-(799 * 5 / 2), 0), 1);
-    EXPECT_EQ(player.piece.y, y + 2);
+    // How late the wait was asked for, in ms of 799 ms periods, and the rows
+    // the piece makes up at once.
+    for (auto [overrun, rows] : {std::pair{798, 0}, std::pair{799, 1}, std::pair{799 * 3 / 2, 1},
+                                 std::pair{2 * 799 - 1, 1}, std::pair{2 * 799, 2},
+                                 std::pair{799 * 5 / 2, 2}}) {
+        SetUp();
+        enter(PIECE_T);
+        int y = player.piece.y;
+        EXPECT_EQ(wait_and_handle_keys(-overrun, 0), 1) << overrun;
+        EXPECT_EQ(player.piece.y, y + rows) << overrun;
+    }
 }
 
 TEST_F(SingleGame, DropGuardIgnoresHardDropOnANewPiece)
@@ -181,10 +187,10 @@ TEST_F(SingleGame, SoftDropOnARestingPieceLocksIt)
     EXPECT_FALSE(field_is_empty(player));
 }
 
-// Each case: a T resting at x = 3 on row 19 (empty, or holding cells in
-// columns 3 and 5, on which every orientation of the T rests), keys pushed
-// at times after the lock delay starts, and when the delay ends and how
-// (0 lock now, 1 the piece can fall again).
+// Each case: a T resting at x = 3 (or at the left wall, x = 0) on row 19
+// (empty, or holding cells in columns 3 and 5, on which every orientation of
+// the T rests), keys pushed at times after the lock delay starts, and when
+// the delay ends and how (0 lock now, 1 the piece can fall again).
 TEST_F(SingleGame, LockDelayRules)
 {
     const FieldRow two_supports = (FieldRow{1} << 9) | (FieldRow{1} << 15);
@@ -194,6 +200,7 @@ TEST_F(SingleGame, LockDelayRules)
         std::vector<std::pair<uint32_t, const char*>> keys;
         int result;
         uint32_t ends_at;
+        int x = 3;
     };
     const std::vector<Case> cases = {
         {"no key", 0, {}, 0, 166},
@@ -202,11 +209,17 @@ TEST_F(SingleGame, LockDelayRules)
         {"four turns", two_supports, {{20, "\033[A"}, {40, "\033[A"}, {60, "\033[A"}, {80, "\033[A"}}, 0, 80},
         {"turn off the floor", 0, {{20, "\033[A"}, {40, "\033[A"}}, 1, 40},
         {"pause", 0, {{50, "p"}, {100, "x"}, {700, "k"}}, 0, 700},
+        // The time a refused move let pass is carried over by the next slide:
+        // 100 + 150 - 166 = 84 ms of the new delay are used, but never more
+        // than 156 ms.
+        {"refused left, then right", 0, {{100, "\033[D"}, {150, "\033[C"}}, 0, 150 + 166 - 84, 0},
+        {"late refused left, then right", 0, {{160, "\033[D"}, {165, "\033[C"}}, 0, 165 + 166 - 156, 0},
     };
     for (const Case& c : cases) {
         SetUp();
         player.rows[19] = c.row19;
         init_piece(player.piece, PIECE_T);
+        player.piece.x = static_cast<int8_t>(c.x);
         player.piece.y = 17;
         ASSERT_TRUE(is_resting(player.piece, player)) << c.name;
         uint32_t start = fake_now();

@@ -235,3 +235,18 @@ TEST_F(KeyReading, FlushDropsEveryWaitingByteButNotLaterOnes)
     EXPECT_EQ(read_key(MENU_READ), 0);
     EXPECT_EQ(wait_key(1000, MENU_READ), 'c');
 }
+
+// Escape must not lag behind the key press: a lone Escape is read 25 ms
+// after it arrived, and the rest of a sequence arriving within those 25 ms
+// still belongs to it.
+TEST_F(KeyReading, EscapeAloneIsReadAfter25Ms)
+{
+    fake_push_keys("\x1b");
+    uint32_t start = fake_now();
+    EXPECT_EQ(wait_key(1000, GAME_READ), KEY_ESC);
+    EXPECT_EQ(fake_now() - start, 25u);
+
+    fake_push_keys("\x1b");
+    fake_push_keys_at(fake_now() + 25, "[A");
+    EXPECT_EQ(wait_key(1000, GAME_READ), KEY_UP);
+}

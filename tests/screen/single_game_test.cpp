@@ -150,3 +150,22 @@ TEST_F(ScreenGame, PauseCoversTheField)
     ASSERT_TRUE(screen.wait_for_quiet(600));
     expect_quit_restores_terminal();
 }
+
+TEST_F(ScreenGame, PreviewStaysEmptyFromThePauseUntilTheNextPiece)
+{
+    start_playing();
+    ASSERT_EQ(preview_piece(screen).size(), 4u) << screen.dump();
+    screen.send("p");
+    ASSERT_TRUE(screen.wait_for_text("-- PAUSE --")) << screen.dump();
+    ASSERT_TRUE(screen.wait_for_quiet(600));
+    EXPECT_TRUE(preview_piece(screen).empty()) << screen.dump();
+
+    screen.send("k");
+    ASSERT_TRUE(screen.wait_until([&] { return field_piece(screen).size() == 4; })) << screen.dump();
+    ASSERT_TRUE(screen.wait_for_quiet(100));
+    EXPECT_TRUE(preview_piece(screen).empty()) << screen.dump();
+
+    screen.send(" ");
+    ASSERT_TRUE(screen.wait_until([&] { return preview_piece(screen).size() == 4; })) << screen.dump();
+    expect_quit_restores_terminal();
+}
