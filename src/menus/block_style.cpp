@@ -3,14 +3,19 @@
 
 #include "config/config.h"
 #include "drawing/drawing.h"
-#include "menus/menus.h"
+#include "menus/menus_internal.h"
 #include "terminal/terminal.h"
 
+#include <array>
 #include <string>
 #include <string_view>
 
 namespace {
 
+// The block styles by index, as the "Block Style" list names them.
+constexpr std::array<const char*, 5> BLOCK_STYLE_NAMES = {
+    "default", "zk", "zk-bg", "brackets", "custom",
+};
 
 // On a light background in colour zk cannot show (it draws no cell
 // background), so the list leaves it out.
@@ -20,6 +25,10 @@ constexpr DrawChar BRACKET_LEFT = '[';
 constexpr DrawChar BRACKET_RIGHT = ']';
 constexpr char CUSTOM_FROM_LIST = 'X';   // the block "custom" gives when chosen from the list
 constexpr char STORED_BLANK = 0x1F;      // a blank first half, which the file would trim away
+
+// A printable key typed on "Block Style" defines custom block characters.
+void type_block_char(int style, int key);
+void store_custom_block();
 
 bool zk_left_out() { return has_term_flag(TERM_LIGHT_BG) && !has_term_flag(TERM_MONO); }
 
@@ -124,6 +133,8 @@ void set_block_style(int style, int c)
     }
 }
 
+namespace {
+
 void type_block_char(int style, int key)
 {
     if (style != STYLE_CUSTOM) {
@@ -159,3 +170,5 @@ void store_custom_block()
     std::string text = {first == ' ' ? STORED_BLANK : first, static_cast<char>(chars[1] & 0xFF), mark};
     set_option(TERM_SECTION, "block", std::string_view(text), OPT_TEXT4);
 }
+
+}  // namespace

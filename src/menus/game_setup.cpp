@@ -6,6 +6,7 @@
 #include "game/game.h"
 #include "keyboard/keyboard.h"
 #include "menus/menus.h"
+#include "menus/menus_internal.h"
 #include "terminal/terminal.h"
 
 #include <array>
@@ -24,6 +25,15 @@ constexpr int TWO_PLAYER_ITEMS = 6;     // no soft-drop speed in a match
 
 constexpr int HIGHEST_LEVEL = 9;
 constexpr int HIGHEST_HEIGHT = 5;
+constexpr std::array<uint8_t, 5> SOFTDROP_SPEEDS = {1, 2, 3, 5, 20};  // rows per soft drop
+
+// Both players' setup blocks on one screen: 0 left, 1 start.
+int two_player_setup(const char* const* captions, const ItemHandler* handlers, int x, int y);
+int level_selector(int key, int16_t& index);
+int height_selector(int key, int16_t& index);
+int rotate_selector(int key, int16_t& index);
+int rotation_system_selector(int key, int16_t& index);
+int softdrop_selector(int key, int16_t& index);
 
 const char* const SETUP_CAPTIONS[ONE_PLAYER_ITEMS] = {
     "Level", "Height", "-", "Input Setup", "Rotate", "Rotation Sys", "Softdrop Speed",
@@ -187,6 +197,8 @@ int game_setup_menu(int selected, int x, int y)
     return 1;
 }
 
+namespace {
+
 int two_player_setup(const char* const* captions, const ItemHandler* handlers, int x, int y)
 {
     std::array<int16_t, 2> selected = {0, 0};
@@ -250,3 +262,5 @@ int softdrop_selector(int key, int16_t&)
     draw_choice_list("1 2 3 5 20", i);
     return MENU_HANDLED;
 }
+
+}  // namespace

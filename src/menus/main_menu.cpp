@@ -4,6 +4,7 @@
 #include "drawing/drawing.h"
 #include "game/game.h"
 #include "menus/menus.h"
+#include "menus/menu_engine.h"
 #include "terminal/terminal.h"
 
 #include <array>
@@ -19,6 +20,9 @@ constexpr std::array<const char*, 3> CREDIT_LINES = {
     "text terminals, by",
     "the blokfall authors",
 };
+
+// The value of "Mode": the stored game mode, A-type or B-type.
+int mode_selector(int key, int16_t& index);
 
 constexpr int MAIN_ITEMS = 6;
 const char* const MAIN_CAPTIONS[MAIN_ITEMS] = {
@@ -61,6 +65,8 @@ int run_main_menu(int previous)
     return r;
 }
 
+namespace {
+
 int mode_selector(int key, int16_t&)
 {
     int mode = get_int("", "mode");
@@ -72,3 +78,5 @@ int mode_selector(int key, int16_t&)
     }
     return r;
 }
+
+}  // namespace

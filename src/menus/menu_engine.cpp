@@ -2,7 +2,7 @@
 // the two-column step.
 
 #include "keyboard/keyboard.h"
-#include "menus/menus.h"
+#include "menus/menu_engine.h"
 #include "terminal/terminal.h"
 
 #include <algorithm>
@@ -154,6 +154,10 @@ void draw_menu(const char* const* captions, int count, int selected, int x, int 
     }
 }
 
+namespace {
+
+// Offset from current to the next caption (wrapping) whose first character
+// is the key in upper case; 0 for none.
 int find_shortcut(const char* const* captions, int count, int current, int key)
 {
     int k = std::toupper(key);
@@ -166,6 +170,8 @@ int find_shortcut(const char* const* captions, int count, int current, int key)
             return j - current;
     return 0;
 }
+
+}  // namespace
 
 int menu_step(const char* const* captions, int count, int16_t& selected, int x, int y,
               const ItemHandler* handlers, int key)

@@ -2,7 +2,7 @@
 // and the two choices below them.
 
 #include "keyboard/keyboard.h"
-#include "menus/menus.h"
+#include "menus/menus_internal.h"
 #include "terminal/terminal.h"
 
 #include <cstdlib>

@@ -5,6 +5,7 @@
 #include "drawing/drawing.h"
 #include "keyboard/keyboard.h"
 #include "menus/menus.h"
+#include "menus/menus_internal.h"
 #include "terminal/terminal.h"
 
 #include <string>
@@ -32,6 +33,10 @@ constexpr int INPUT_POPUP_OFFSET = 14;   // the player list opens right of "Inpu
 
 const char* const DOT_CHOICES[] = {"dot", "bullet", "blank"};
 const char* const ASCII_DOT_CHOICES[] = {"dot", "blank"};   // no bullet without line drawing
+
+// Handler of "Term BG", "Colours", "Line Drawing" and "Block Style".
+int options_item_handler(int key, int16_t& index);
+void store_bgdot();
 
 const ItemHandler OPTIONS_HANDLERS[OPTIONS_ITEMS] = {
     submenu_arrow, nullptr, options_item_handler, options_item_handler,
@@ -125,6 +130,8 @@ void options_menu()
     terminal.content_bottom = OPTIONS_BOTTOM;
 }
 
+namespace {
+
 int options_item_handler(int key, int16_t& index)
 {
     if (index == ITEM_TERM_BG && key == 0)
@@ -137,6 +144,8 @@ int options_item_handler(int key, int16_t& index)
         draw_logo(0, 0);
     return r;
 }
+
+}  // namespace
 
 int terminal_option(int key, const TerminalOption& row)
 {
@@ -182,8 +191,12 @@ int bgdot_selector(int key, int16_t&)
     return MENU_HANDLED;
 }
 
+namespace {
+
 void store_bgdot()
 {
     char text = static_cast<char>(drawing.bg_dot & 0xFF);
     set_option(TERM_SECTION, "bgdot", std::string_view(&text, 1), OPT_TEXT4);
 }
+
+}  // namespace

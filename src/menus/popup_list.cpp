@@ -2,7 +2,7 @@
 
 #include "drawing/drawing.h"
 #include "keyboard/keyboard.h"
-#include "menus/menus.h"
+#include "menus/menu_engine.h"
 #include "terminal/terminal.h"
 
 #include <cstdlib>
