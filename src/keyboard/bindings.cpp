@@ -2,8 +2,8 @@
 // that keep a key unique, the default keys, the key capture of the input
 // setup and key names.
 
-#include "frame/clock.h"
-#include "keyboard/keyboard.h"
+#include "frame/clock.h"   // only the clock of frame/, which uses nothing above platform/
+#include "keyboard/keyboard_internal.h"
 
 #include <cstdio>
 

@@ -6,7 +6,7 @@
 // so modifiers (ESC [ 1;5A) give the plain key. The Linux console's
 // ESC [ [ A..E is the one form outside that shape.
 
-#include "keyboard/keyboard.h"
+#include "keyboard/escape_decoder.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // key bytes, and key bytes become actions when bound, else key codes, filtered
 // for game reads.
 
-#include "frame/clock.h"
-#include "keyboard/keyboard.h"
+#include "frame/clock.h"   // only the clock of frame/, which uses nothing above platform/
+#include "keyboard/keyboard_internal.h"
 #include "platform/platform.h"
 
 #include <algorithm>

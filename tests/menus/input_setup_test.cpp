@@ -3,7 +3,7 @@
 
 #include "config/config.h"
 #include "game/game.h"
-#include "keyboard/keyboard.h"
+#include "keyboard/keyboard_internal.h"
 #include "support/screen_model.h"
 #include "support/test_fixture.h"
 #include "terminal/terminal.h"
