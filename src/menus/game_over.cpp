@@ -106,9 +106,9 @@ int congratulations_screen(const char* const* choices)
     for (;;) {
         put_message(x0 + 2, y0 + 2, first, second);
         int r = name_entry(name, choices, x0 + 4, y0 + 4);
-        if (r == 0)
+        if (r == NAME_LEFT)
             return 0;
-        if (r == 2) {
+        if (r == NAME_PLAY_AGAIN) {
             clear_rect(BEYOND_FIELD_COLUMN, y0, 0, CONGRATULATIONS_ROWS);
             return 1;
         }

@@ -30,7 +30,8 @@ const char* const MAIN_CAPTIONS[MAIN_ITEMS] = {
 };
 const ItemHandler MAIN_HANDLERS[MAIN_ITEMS] = {nullptr, nullptr, mode_selector, nullptr, nullptr, nullptr};
 
-const char* const MODE_CHOICES[] = {"A-type", "B-type"};
+constexpr int MODE_COUNT = 2;
+const char* const MODE_CHOICES[MODE_COUNT] = {"A-type", "B-type"};
 
 void draw_credit()
 {
@@ -58,7 +59,7 @@ int run_main_menu(int previous)
     Menu menu{MAIN_CAPTIONS, MAIN_ITEMS, static_cast<int16_t>(previous - 1), MENU_X, MENU_Y,
               MAIN_HANDLERS};
     int r = run_menu(menu);
-    if (r == 1 || r == 2)
+    if (r == ENTRY_ONE_PLAYER || r == ENTRY_TWO_PLAYERS)
         store_chosen_game(r);
     if (r != 0)
         clear_rect(0, MENU_Y, 0, terminal.content_bottom - MENU_Y);
@@ -71,7 +72,7 @@ int mode_selector(int key, int16_t&)
 {
     int mode = get_int("", "mode");
     int choice = (mode & GAME_B_TYPE) ? 1 : 0;
-    int r = bracket_selector(MODE_CHOICES, 2, choice, key);
+    int r = bracket_selector(MODE_CHOICES, MODE_COUNT, choice, key);
     if (r != 0 && key != 0) {
         mode = choice ? (mode | GAME_B_TYPE) : (mode & ~GAME_B_TYPE);
         set_option("", "mode", mode, OPT_INT);

@@ -176,7 +176,7 @@ int find_shortcut(const char* const* captions, int count, int current, int key)
 int menu_step(const char* const* captions, int count, int16_t& selected, int x, int y,
               const ItemHandler* handlers, int key)
 {
-    key &= 0xFF;
+    key &= MENU_KEY_MASK;
     if (key == KEY_ESC)
         return MENU_CANCEL;
     draw_menu_item(captions[selected], true);
@@ -233,7 +233,7 @@ int run_menu(Menu& menu)
 int menu_step_two_columns(const char* const* captions, int count, int16_t& selected, int split,
                           int x, int y, const ItemHandler* handlers, int key)
 {
-    key &= 0xFF;
+    key &= MENU_KEY_MASK;
     if (int d = column_crossing(selected, count, split, key)) {
         draw_menu_item(captions[selected], false);
         selected = static_cast<int16_t>(selected + d);

@@ -28,6 +28,7 @@ enum MenuResult : int {
 constexpr int MENU_KEY_A = 5;
 constexpr int MENU_KEY_B = 6;
 constexpr int MENU_KEY_QUIT = 'q';
+constexpr int MENU_KEY_MASK = 0xFF;   // menus use only the low 8 bits of a key code
 
 constexpr int SEPARATOR_WIDTH = 16;   // dashes of the separator caption "-"
 constexpr int MENU_LEAVE = 27;        // a handler result that leaves the menu as Escape does

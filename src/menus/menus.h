@@ -9,8 +9,18 @@
 
 void reset_menus();   // the menus' globals back to their start values
 
-// 0 leave, 1 or 2 a one- or two-player game chosen, 5 options, 6 highscores;
-// previous is the result of the last call, whose item stays highlighted.
+// Results of the main menu: the chosen item's position + 1 (4 is the separator).
+enum MainMenuEntry : int {
+    ENTRY_LEAVE = 0,
+    ENTRY_ONE_PLAYER = 1,
+    ENTRY_TWO_PLAYERS = 2,
+    ENTRY_MODE = 3,          // never chosen (its selector takes Enter), but highlighted first
+    ENTRY_OPTIONS = 5,
+    ENTRY_HIGHSCORES = 6,
+};
+
+// A MainMenuEntry; previous is the result of the last call, whose item stays
+// highlighted.
 int run_main_menu(int previous);
 // The setup of current_game's players: 1 start playing, 0 back to the main menu.
 int run_game_setup();

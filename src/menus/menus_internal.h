@@ -69,7 +69,13 @@ using NameBuffer = std::array<char, NAME_LENGTH + 1>;
 int congratulations_screen(const char* const* choices);
 // The menu of the two choices at (x, y): 1 "Play again", 0 left.
 int game_over_choices(const char* const* choices, int x, int y);
-// 0 Escape, 1 save the name, 2 "Play again" without saving.
+// Results of name_entry.
+enum NameEntryResult : int {
+    NAME_LEFT = 0,          // Escape
+    NAME_SAVE = 1,          // Enter on the name: save it
+    NAME_PLAY_AGAIN = 2,    // "Play again" without saving
+};
+
 int name_entry(NameBuffer& name, const char* const* choices, int x, int y);
 // Applies one key to the name at cursor; the new cursor.
 int edit_name_char(NameBuffer& name, int cursor, int key);
