@@ -156,7 +156,7 @@ int read_two_player_keys(const char* const* captions, const ItemHandler* handler
 void reset_menus()
 {
     edit_player = 0;
-    custom_block_step = 0;
+    custom_block_step = CUSTOM_LEFT_HALF;
 }
 
 int run_game_setup()

@@ -13,9 +13,13 @@
 // single player, 1 or 2 in the two-player setup.
 inline int16_t edit_player = 0;
 
-// Which custom block character the next key typed on "Block Style" sets:
-// 0 the left half, 1 the right half, 2 an 'a' may make both line drawing.
-inline int8_t custom_block_step = 0;
+// Which custom block character the next key typed on "Block Style" sets.
+enum CustomBlockStep : int8_t {
+    CUSTOM_LEFT_HALF = 0,
+    CUSTOM_RIGHT_HALF = 1,
+    CUSTOM_LINE_DRAWING = 2,   // an 'a' may make both halves line drawing
+};
+inline int8_t custom_block_step = CUSTOM_LEFT_HALF;
 
 // ---- Game setup ----------------------------------------------------------------
 //
@@ -93,6 +97,8 @@ void draw_save_button(bool highlighted);
 // after store_custom_block three characters: the two halves (0x1F for a
 // blank first half) and 'a' for line-drawing letters, 'b' for TERM_BLOCK_BG
 // or '_'. "bgdot": the low byte of bg_dot ('~' for DOT_CHAR, ' ' for none).
+
+constexpr DrawChar STORED_BYTE_MASK = 0xFF;   // the byte of a DrawChar that section "term" keeps
 
 // A terminal switch: the flag, its two choice words (the second one shown
 // when the flag is set), its key in section "term" and the value stored

@@ -8,6 +8,7 @@
 #include "menus/menus_internal.h"
 #include "terminal/terminal.h"
 
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -33,6 +34,12 @@ constexpr int INPUT_POPUP_OFFSET = 14;   // the player list opens right of "Inpu
 
 const char* const DOT_CHOICES[] = {"dot", "bullet", "blank"};
 const char* const ASCII_DOT_CHOICES[] = {"dot", "blank"};   // no bullet without line drawing
+constexpr int DOT_COUNT = static_cast<int>(std::size(DOT_CHOICES));
+constexpr int ASCII_DOT_COUNT = static_cast<int>(std::size(ASCII_DOT_CHOICES));
+
+// Keys typed on "Board BG" that stand for another dot than themselves.
+constexpr int BGDOT_KEY_NONE = '0';
+constexpr int BGDOT_KEY_CENTRED = '~';
 
 // Handler of "Term BG", "Colours", "Line Drawing" and "Block Style".
 int options_item_handler(int key, int16_t& index);
@@ -83,7 +90,7 @@ bool open_chosen_item(int s, int x, int y)
 // The selected entry of the dot list for the live bg_dot.
 int bgdot_choice(int count)
 {
-    if (drawing.bg_dot == DOT_CHAR && count == 3)
+    if (drawing.bg_dot == DOT_CHAR && count == DOT_COUNT)
         return 1;
     if (drawing.bg_dot == ' ')
         return count - 1;
@@ -101,9 +108,9 @@ DrawChar bgdot_of_choice(int choice, int count)
 
 DrawChar bgdot_of_key(int key)
 {
-    if (key == '0')
+    if (key == BGDOT_KEY_NONE)
         return ' ';
-    if (key == '~')
+    if (key == BGDOT_KEY_CENTRED)
         return DOT_CHAR;
     return static_cast<DrawChar>(key);
 }
@@ -175,7 +182,7 @@ int bgdot_selector(int key, int16_t&)
     }
     bool ascii = has_term_flag(TERM_ASCII);
     const char* const* choices = ascii ? ASCII_DOT_CHOICES : DOT_CHOICES;
-    int count = ascii ? 2 : 3;
+    int count = ascii ? ASCII_DOT_COUNT : DOT_COUNT;
     int choice = bgdot_choice(count);
     int old = choice;
     int r = bracket_selector(choices, count, choice, key);
@@ -195,7 +202,7 @@ namespace {
 
 void store_bgdot()
 {
-    char text = static_cast<char>(drawing.bg_dot & 0xFF);
+    char text = static_cast<char>(drawing.bg_dot & STORED_BYTE_MASK);
     set_option(TERM_SECTION, "bgdot", std::string_view(&text, 1), OPT_TEXT4);
 }
 
