@@ -88,7 +88,7 @@ KeyCode read_key(int mode)
         int length = read_raw_key(bytes);
         if (length == 0)
             return 0;
-        if (KeyCode action = find_binding(static_cast<uint16_t>(bytes[0] | bytes[1] << 8), mode))
+        if (KeyCode action = find_binding(key_of(bytes), mode))
             return action;
         KeyCode k = length == 2 ? KeyCode{KEY_EXTENDED} : KeyCode{bytes[0]};
         if (!(mode & READ_GAME) || kept_in_game_read(k, mode))

@@ -19,6 +19,12 @@ struct KeyboardState {
 
 inline KeyboardState keyboard{};
 
+// A key's bytes as a slot holds them: the first in the low 8 bits.
+inline uint16_t key_of(const uint8_t bytes[2])
+{
+    return static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
+}
+
 int read_raw_key(uint8_t bytes[2]);            // 0 none waiting, else 1 or 2 key bytes
 KeyCode read_key(int mode);                    // 0 when no key is waiting
 KeyCode poll_key(int time_limit, int mode);
