@@ -19,8 +19,8 @@ constexpr int WAIT_FOREVER_STEP_MS = 1000;
 // Unbound keys besides the arrows that a game read lets through.
 bool is_game_key(KeyCode k)
 {
-    return k == KEY_ESC || k == KEY_BACKSPACE || k == KEY_SPACE || k == KEY_ENTER || k == 'p' ||
-           k == 'q';
+    return k == KEY_ESC || k == KEY_BACKSPACE || k == KEY_SPACE || k == KEY_ENTER ||
+           k == KEY_PAUSE || k == KEY_QUIT;
 }
 
 bool kept_in_game_read(KeyCode k, int mode)

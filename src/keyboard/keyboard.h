@@ -27,6 +27,8 @@ enum KeyCodes : uint8_t {
     KEY_ESC = 27,
     KEY_EXTENDED = 28,
     KEY_SPACE = 32,
+    KEY_PAUSE = 'p',   // the letters games and menus answer to without a binding
+    KEY_QUIT = 'q',
     KEY_DEL = 127,
 };
 

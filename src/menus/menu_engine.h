@@ -14,6 +14,8 @@
 // A choice string is one string of words separated by single spaces, such
 // as "0 1 2 3 4 5 6 7 8 9" or "left right -handed".
 
+#include "keyboard/keyboard.h"
+
 #include <cstdint>
 
 enum MenuResult : int {
@@ -25,9 +27,9 @@ enum MenuResult : int {
 
 // Menu keys besides the KeyCodes of the keyboard: the actions "a" and "b"
 // of the menu bindings, and the letter that ends the program.
-constexpr int MENU_KEY_A = 5;
-constexpr int MENU_KEY_B = 6;
-constexpr int MENU_KEY_QUIT = 'q';
+constexpr int MENU_KEY_A = BIND_A;
+constexpr int MENU_KEY_B = BIND_B;
+constexpr int MENU_KEY_QUIT = KEY_QUIT;
 constexpr int MENU_KEY_MASK = 0xFF;   // menus use only the low 8 bits of a key code
 
 constexpr int SEPARATOR_WIDTH = 16;   // dashes of the separator caption "-"
