@@ -1,17 +1,13 @@
 // Key bindings: the three binding sets, their lookup, binding with the rules
-// that keep a key unique, the default keys, the key capture of the input
-// setup and key names.
+// that keep a key unique, the default keys and key names.
 
-#include "frame/clock.h"   // only the clock of frame/, which uses nothing above platform/
 #include "keyboard/keyboard_internal.h"
 
 #include <cstdio>
 
 namespace {
 
-constexpr int PLAYER_BITS = BIND_PLAYER1 | BIND_PLAYER2;
 constexpr int ACTION_BITS = 0x3F;   // a code without set bits and 0x100
-constexpr int KEY_BITS = 0x7F;      // the key byte an action code stands for
 constexpr int NUMBER_BITS = 7;      // an action's number 1..6 within its part
 constexpr int HDROP_ACTION = 0x20;  // hdrop's code without set bits and 0x100
 
@@ -25,10 +21,6 @@ constexpr int HDROP_SLOT = 10;
 constexpr int GENERAL_SET = 0;
 constexpr int PLAYER1_SET = 1;
 constexpr int PLAYER2_SET = 2;
-
-// The input setup polls for a key press at this pace.
-constexpr int CAPTURE_POLL_LIMIT_MS = 100;
-constexpr int CAPTURE_PAUSE_MS = 55;
 
 using BindingSet = std::array<uint16_t, BINDING_SLOTS>;
 
@@ -101,30 +93,6 @@ bool default_usable(BindingCode code, uint16_t key)
     int mode = (code & BIND_EXTRA) | ((code & PLAYER_BITS) ? 0 : READ_GENERAL);
     KeyCode found = find_binding(key, mode);
     return found == 0 || found == (code & (PLAYER_BITS | ACTION_BITS));
-}
-
-// Waits for one key press, read raw. Between reads the poll may deliver a
-// key code instead, which is returned with length 0.
-KeyCode wait_raw_key(uint8_t bytes[2], int& length)
-{
-    while ((length = read_raw_key(bytes)) == 0) {
-        if (KeyCode key = poll_key(CAPTURE_POLL_LIMIT_MS, READ_GENERAL))
-            return key;
-        delay_ms(CAPTURE_PAUSE_MS);
-    }
-    return 0;
-}
-
-// Arrows, Tab and Enter move through the input setup, so they bind only
-// where they cannot be wanted for moving: an arrow to its own action, and
-// up and down also to the extra actions.
-bool may_bind(KeyCode k, BindingCode code)
-{
-    if (k == (code & KEY_BITS))
-        return true;
-    if (k == KEY_LEFT || k == KEY_RIGHT || k == KEY_TAB || k == KEY_ENTER)
-        return false;
-    return !((k == KEY_UP || k == KEY_DOWN) && !(code & BIND_EXTRA));
 }
 
 void name_one_byte_key(uint8_t byte, std::array<char, 8>& text)
@@ -228,35 +196,6 @@ int bound_key(BindingCode code, uint8_t bytes[2], bool with_default)
     if (length != 0 && !default_usable(code, key_of(bytes)))
         return 0;
     return length;
-}
-
-KeyCode capture_key(int player, BindingCode code)
-{
-    uint8_t bytes[2] = {0, 0};
-    int length = 0;
-    keyboard.capturing_general = player == 0;
-    KeyCode polled = wait_raw_key(bytes, length);
-    keyboard.capturing_general = false;
-    if (polled != 0)
-        return polled;
-
-    KeyCode k = length == 2 ? KeyCode{KEY_EXTENDED} : KeyCode{bytes[0]};
-    if (k == KEY_ESC) {
-        unbind(code);
-        return KEY_DOWN;
-    }
-    if (!may_bind(k, code))
-        return k;
-    if (k == KEY_UP && (code & ~PLAYER_BITS) == BIND_UP) {
-        uint16_t value = bound_value(code);
-        if (value == KEY_UP)
-            return KEY_UP;
-        k = value;
-    }
-    bind_key(bytes, code);
-    if (k != 0 || player == 2)
-        return KEY_DOWN;
-    return KEY_UP;
 }
 
 const char* key_name(BindingCode code)

@@ -1,6 +1,7 @@
 #pragma once
-// Inside keyboard/: the keyboard's globals and the steps that key reading
-// and the bindings share (a raw key read, the lookup of a key in the sets).
+// Inside keyboard/: the keyboard's globals and the steps that key reading,
+// the bindings and the key capture share (a raw key read, a poll, the lookup
+// of a key in the sets). Key reading uses the lookups; the capture uses both.
 
 #include "keyboard/escape_decoder.h"
 #include "keyboard/keyboard.h"
@@ -18,6 +19,8 @@ struct KeyboardState {
 };
 
 inline KeyboardState keyboard{};
+
+constexpr int PLAYER_BITS = BIND_PLAYER1 | BIND_PLAYER2;
 
 // A key's bytes as a slot holds them: the first in the low 8 bits.
 inline uint16_t key_of(const uint8_t bytes[2])
