@@ -99,7 +99,7 @@ inline constexpr std::array<const char*, 9> SPECIAL_KEY_NAMES = {
 void reset_keyboard();   // no bindings, no key half read
 
 KeyCode wait_key(int time_limit_ms, int mode); // 0 when the limit has passed
-KeyCode wait_key_forever(int mode);
+KeyCode wait_key_forever(int mode);            // never 0
 void flush_keys();                             // drops every key that is waiting
 
 void bind_key(const uint8_t bytes[2], BindingCode code);  // frees the key where it may not stay

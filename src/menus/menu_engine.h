@@ -74,7 +74,7 @@ int menu_step_two_columns(const char* const* captions, int count, int16_t& selec
 // Handler of a caption that opens a further screen: an arrow behind the
 // caption; Right chooses the item as Enter does.
 int submenu_arrow(int key, int16_t& index);
-int longest_caption(const char* const* captions, int count);
+int longest_caption(const char* const* captions, int count);   // at least the first one's length
 
 // A framed pop-up list in reverse video with its top-left corner at (x, y),
 // raised to fit the screen. Returns 0 when left, else the chosen index + 1;

@@ -83,8 +83,9 @@ enum NameEntryResult : int {
 int name_entry(NameBuffer& name, const char* const* choices, int x, int y);
 // Applies one key to the name at cursor; the new cursor.
 int edit_name_char(NameBuffer& name, int cursor, int key);
+// The name's cells from the screen cursor on, the one at cursor in reverse video.
 void draw_name_field(const NameBuffer& name, int cursor);
-void draw_save_button(bool highlighted);
+void draw_save_button(bool highlighted);   // "[ Save ]", reversed or coloured when highlighted
 
 // ---- Options and appearance ---------------------------------------------------
 //

@@ -34,8 +34,12 @@ constexpr std::string_view ACCENTED_SMALL = "\xE5\xE4\xF6\xFC";
 // A UTF-8 terminal sends the accented letters as a lead byte 0xC3 and a
 // continuation byte; together they name the Latin-1 character 0xC0..0xFF.
 constexpr int UTF8_LATIN1_LEAD = 0xC3;
+constexpr int UTF8_TAG_BITS = 0xC0;          // the top two bits of a byte
+constexpr int UTF8_CONTINUATION_TAG = 0x80;  // 10xxxxxx
+constexpr int UTF8_PAYLOAD_BITS = 0x3F;      // the six bits a continuation byte carries
+constexpr int LATIN1_FROM_C3 = 0xC0;         // the Latin-1 byte of C3 80
 
-bool is_continuation_byte(int byte) { return (byte & 0xC0) == 0x80; }
+bool is_continuation_byte(int byte) { return (byte & UTF8_TAG_BITS) == UTF8_CONTINUATION_TAG; }
 
 int read_key_byte() { return wait_key_forever(READ_GENERAL) & MENU_KEY_MASK; }
 
@@ -47,7 +51,7 @@ int read_name_key()
     while (key == UTF8_LATIN1_LEAD) {
         int next = read_key_byte();
         if (is_continuation_byte(next))
-            return 0xC0 | (next & 0x3F);
+            return LATIN1_FROM_C3 | (next & UTF8_PAYLOAD_BITS);
         key = next;
     }
     return key;
