@@ -59,8 +59,8 @@ int digit_selector(int8_t& value, int highest, const char* choices, int key)
         wanted = value + 1;
     else if (key >= '0' && key <= '0' + highest)
         wanted = key - '0';
-    else if (key != 0)
-        return 0;
+    else if (key != MENU_DRAW_VALUE)
+        return MENU_KEY_UNUSED;
     if (wanted < 0 || wanted > highest)
         return MENU_HANDLED;
     value = static_cast<int8_t>(wanted);
@@ -77,8 +77,8 @@ int rotation_bit_selector(uint8_t bit, const char* choices, int key)
         rotation |= bit;
     else if (key == KEY_RIGHT)
         rotation &= static_cast<uint8_t>(~bit);
-    else if (key != 0)
-        return 0;
+    else if (key != MENU_DRAW_VALUE)
+        return MENU_KEY_UNUSED;
     draw_choice_list(choices, (rotation & bit) ? 0 : 1);
     return MENU_HANDLED;
 }
@@ -256,8 +256,8 @@ int softdrop_selector(int key, int16_t&)
         if (i == last)
             return MENU_HANDLED;
         speed = SOFTDROP_SPEEDS[++i];
-    } else if (key != 0) {
-        return 0;
+    } else if (key != MENU_DRAW_VALUE) {
+        return MENU_KEY_UNUSED;
     }
     draw_choice_list("1 2 3 5 20", i);
     return MENU_HANDLED;

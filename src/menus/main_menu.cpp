@@ -73,7 +73,7 @@ int mode_selector(int key, int16_t&)
     int mode = get_int("", "mode");
     int choice = (mode & GAME_B_TYPE) ? 1 : 0;
     int r = bracket_selector(MODE_CHOICES, MODE_COUNT, choice, key);
-    if (r != 0 && key != 0) {
+    if (r != MENU_KEY_UNUSED && key != MENU_DRAW_VALUE) {
         mode = choice ? (mode | GAME_B_TYPE) : (mode & ~GAME_B_TYPE);
         set_option("", "mode", mode, OPT_INT);
     }

@@ -148,7 +148,7 @@ void draw_menu(const char* const* captions, int count, int selected, int x, int 
         draw_menu_item(captions[i], i == selected);
         if (ItemHandler handler = handler_of(handlers, i)) {
             int16_t position = static_cast<int16_t>(i);
-            handler(0, position);
+            handler(MENU_DRAW_VALUE, position);
         }
         new_line(x);
     }
@@ -182,7 +182,7 @@ int menu_step(const char* const* captions, int count, int16_t& selected, int x, 
     draw_menu_item(captions[selected], true);
     if (ItemHandler handler = handler_of(handlers, selected)) {
         int r = handler(key, selected);
-        if (r != 0)
+        if (r != MENU_KEY_UNUSED)
             return r == MENU_LEAVE ? MENU_CANCEL : r;
     }
     int d = 0;

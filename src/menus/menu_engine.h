@@ -33,13 +33,15 @@ constexpr int MENU_KEY_QUIT = KEY_QUIT;
 constexpr int MENU_KEY_MASK = 0xFF;   // menus use only the low 8 bits of a key code
 
 constexpr int SEPARATOR_WIDTH = 16;   // dashes of the separator caption "-"
+constexpr int MENU_DRAW_VALUE = 0;    // the key with which a handler is asked to draw its value
+constexpr int MENU_KEY_UNUSED = 0;    // a handler result: the engine handles the key
 constexpr int MENU_LEAVE = 27;        // a handler result that leaves the menu as Escape does
 
-// An item's handler. key is a key code reduced to its low 8 bits, or 0 to
-// draw the value at the cursor (just right of the caption). index refers to
-// the item's own position while the menu is drawn, to the menu's selected
-// index while a key is handled. Returns 0 when the key was not used (the
-// engine handles it), MENU_LEAVE, or a MenuResult that the key step passes on.
+// An item's handler. key is a key code reduced to its low 8 bits, or
+// MENU_DRAW_VALUE to draw the value at the cursor (just right of the
+// caption). index refers to the item's own position while the menu is drawn,
+// to the menu's selected index while a key is handled. Returns
+// MENU_KEY_UNUSED, MENU_LEAVE, or a MenuResult that the key step passes on.
 using ItemHandler = int (*)(int key, int16_t& index);
 
 // A running menu. handlers may be null, and so may each of its entries.

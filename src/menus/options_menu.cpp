@@ -141,7 +141,7 @@ namespace {
 
 int options_item_handler(int key, int16_t& index)
 {
-    if (index == ITEM_TERM_BG && key == 0)
+    if (index == ITEM_TERM_BG && key == MENU_DRAW_VALUE)
         terminal.content_bottom = OPTIONS_DRAWN_BOTTOM;
     int r = index == ITEM_BLOCK_STYLE
                 ? block_style_selector(key)
@@ -161,12 +161,12 @@ int terminal_option(int key, const TerminalOption& row)
     case KEY_LEFT: set = false; break;
     case KEY_RIGHT: set = true; break;
     case MENU_KEY_A: set = !set; break;
-    case 0: break;
-    default: return 0;
+    case MENU_DRAW_VALUE: break;
+    default: return MENU_KEY_UNUSED;
     }
     set_term_flag(row.flag, set);
     draw_choice_list(row.choices, set ? 1 : 0);
-    if (key == 0)
+    if (key == MENU_DRAW_VALUE)
         return MENU_HANDLED;
     set_option(TERM_SECTION, row.key, set ? row.value_when_set : 1 - row.value_when_set, OPT_INT);
     keep_zk_style_consistent();

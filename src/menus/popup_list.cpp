@@ -113,7 +113,7 @@ int run_popup_list(const char* const* choices, int count, int selected, int x, i
 int bracket_selector(const char* const* choices, int count, int& index, int key)
 {
     switch (key) {
-    case 0:
+    case MENU_DRAW_VALUE:
         break;
     case KEY_LEFT:
         if (index > 0)
@@ -135,7 +135,7 @@ int bracket_selector(const char* const* choices, int count, int& index, int key)
         return MENU_REDRAW;
     }
     default:
-        return 0;
+        return MENU_KEY_UNUSED;
     }
     show_bracketed(choices, count, index);
     return MENU_HANDLED;
