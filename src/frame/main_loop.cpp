@@ -12,16 +12,6 @@
 
 namespace {
 
-// Main-menu results.
-enum MainMenuEntry {
-    ENTRY_LEAVE = 0,
-    ENTRY_ONE_PLAYER = 1,
-    ENTRY_TWO_PLAYERS = 2,
-    ENTRY_MODE = 3,
-    ENTRY_OPTIONS = 5,
-    ENTRY_HIGHSCORES = 6,
-};
-
 constexpr int MODE_MENU_ENTRY_BIT = 8;   // a stored mode with this bit opens the menu on "Mode"
 
 // Plays games until the player stops, then shows the setup menu again;

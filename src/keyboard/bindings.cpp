@@ -1,21 +1,26 @@
 // Key bindings: the three binding sets, their lookup, binding with the rules
-// that keep a key unique, the default keys, the key capture of the input
-// setup and key names.
+// that keep a key unique, the default keys and key names.
 
-#include "frame/clock.h"
-#include "keyboard/keyboard.h"
+#include "keyboard/keyboard_internal.h"
 
 #include <cstdio>
 
 namespace {
 
-constexpr int PLAYER_BITS = BIND_PLAYER1 | BIND_PLAYER2;
-constexpr int BASE_SLOTS = 6;       // left, right, up, down, a, b
+constexpr int ACTION_BITS = 0x3F;   // a code without set bits and 0x100
+constexpr int NUMBER_BITS = 7;      // an action's number 1..6 within its part
 constexpr int HDROP_ACTION = 0x20;  // hdrop's code without set bits and 0x100
 
-// The input setup polls for a key press at this pace.
-constexpr int CAPTURE_POLL_LIMIT_MS = 100;
-constexpr int CAPTURE_PAUSE_MS = 55;
+// Slots of a set: left, right, up, down, a, b, then rot, sdrop, rot-a, rot-b
+// (numbered 3..6 like up, down, a, b), then hdrop.
+constexpr int BASE_SLOTS = 6;
+constexpr int FIRST_EXTRA_NUMBER = 3;
+constexpr int HDROP_SLOT = 10;
+
+// Sets of keyboard.bindings.
+constexpr int GENERAL_SET = 0;
+constexpr int PLAYER1_SET = 1;
+constexpr int PLAYER2_SET = 2;
 
 using BindingSet = std::array<uint16_t, BINDING_SLOTS>;
 
@@ -30,19 +35,14 @@ constexpr std::array<ExtraSlot, 5> EXTRA_SEARCH_ORDER = {{
     {7, BIND_DOWN},    // sdrop
     {8, BIND_A},       // rot-a
     {9, BIND_B},       // rot-b
-    {10, HDROP_ACTION},
+    {HDROP_SLOT, HDROP_ACTION},
 }};
-
-uint16_t key_of(const uint8_t bytes[2])
-{
-    return static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
-}
 
 int set_of(BindingCode code)
 {
     if (code & BIND_PLAYER1)
-        return 1;
-    return code & BIND_PLAYER2 ? 2 : 0;
+        return PLAYER1_SET;
+    return code & BIND_PLAYER2 ? PLAYER2_SET : GENERAL_SET;
 }
 
 KeyCode find_in_set(const BindingSet& set, uint16_t key, bool with_extra)
@@ -71,14 +71,14 @@ void unbind_in_part(uint16_t key, int part, int keep)
 // An extra action that shared its base action's key follows it to the new key.
 bool extra_follows(BindingCode code, uint16_t old_key)
 {
-    if ((code & BIND_EXTRA) || (code & 7) < BIND_UP || old_key == 0)
+    if ((code & BIND_EXTRA) || (code & NUMBER_BITS) < BIND_UP || old_key == 0)
         return false;
     return old_key == bound_value(static_cast<BindingCode>(code | BIND_EXTRA));
 }
 
 bool may_have_default(BindingCode code)
 {
-    int action = code & 0x3F;
+    int action = code & ACTION_BITS;
     if (code & BIND_EXTRA)
         return !(code & BIND_PLAYER2) || action != HDROP_ACTION;
     return action != BIND_A && action != BIND_B && !(code & BIND_PLAYER2);
@@ -92,31 +92,7 @@ bool default_usable(BindingCode code, uint16_t key)
         return false;
     int mode = (code & BIND_EXTRA) | ((code & PLAYER_BITS) ? 0 : READ_GENERAL);
     KeyCode found = find_binding(key, mode);
-    return found == 0 || found == (code & (PLAYER_BITS | 0x3F));
-}
-
-// Waits for one key press, read raw. Between reads the poll may deliver a
-// key code instead, which is returned with length 0.
-KeyCode wait_raw_key(uint8_t bytes[2], int& length)
-{
-    while ((length = read_raw_key(bytes)) == 0) {
-        if (KeyCode key = poll_key(CAPTURE_POLL_LIMIT_MS, READ_GENERAL))
-            return key;
-        delay_ms(CAPTURE_PAUSE_MS);
-    }
-    return 0;
-}
-
-// Arrows, Tab and Enter move through the input setup, so they bind only
-// where they cannot be wanted for moving: an arrow to its own action, and
-// up and down also to the extra actions.
-bool may_bind(KeyCode k, BindingCode code)
-{
-    if (k == (code & 0x7F))
-        return true;
-    if (k == KEY_LEFT || k == KEY_RIGHT || k == KEY_TAB || k == KEY_ENTER)
-        return false;
-    return !((k == KEY_UP || k == KEY_DOWN) && !(code & BIND_EXTRA));
+    return found == 0 || found == (code & (PLAYER_BITS | ACTION_BITS));
 }
 
 void name_one_byte_key(uint8_t byte, std::array<char, 8>& text)
@@ -139,11 +115,11 @@ uint16_t& binding_slot(BindingCode code)
 {
     int slot;
     if (!(code & BIND_EXTRA))
-        slot = (code & 7) - 1;
-    else if ((code & 0x3F) == HDROP_ACTION)
-        slot = 10;
+        slot = (code & NUMBER_BITS) - 1;
+    else if ((code & ACTION_BITS) == HDROP_ACTION)
+        slot = HDROP_SLOT;
     else
-        slot = 6 + (code & 7) - 3;
+        slot = BASE_SLOTS + (code & NUMBER_BITS) - FIRST_EXTRA_NUMBER;
     return keyboard.bindings[set_of(code)][slot];
 }
 
@@ -151,14 +127,14 @@ KeyCode find_binding(uint16_t key, int mode)
 {
     bool with_extra = mode & READ_GAME;
     if (mode & READ_PLAYER1)
-        return find_in_set(keyboard.bindings[1], key, with_extra);
+        return find_in_set(keyboard.bindings[PLAYER1_SET], key, with_extra);
     if (mode & READ_PLAYER2)
-        return find_in_set(keyboard.bindings[2], key, with_extra);
+        return find_in_set(keyboard.bindings[PLAYER2_SET], key, with_extra);
     if (mode & READ_GENERAL)
-        return find_in_set(keyboard.bindings[0], key, with_extra);
-    if (KeyCode action = find_in_set(keyboard.bindings[1], key, with_extra))
+        return find_in_set(keyboard.bindings[GENERAL_SET], key, with_extra);
+    if (KeyCode action = find_in_set(keyboard.bindings[PLAYER1_SET], key, with_extra))
         return action | BIND_PLAYER1;
-    if (KeyCode action = find_in_set(keyboard.bindings[2], key, with_extra))
+    if (KeyCode action = find_in_set(keyboard.bindings[PLAYER2_SET], key, with_extra))
         return action | BIND_PLAYER2;
     return 0;
 }
@@ -178,7 +154,7 @@ void bind_key(const uint8_t bytes[2], BindingCode code)
     uint16_t key = key_of(bytes);
     uint16_t old_key = binding_slot(code);
     int part = code & (PLAYER_BITS | BIND_EXTRA);
-    unbind_in_part(key, part, code & 0x3F);
+    unbind_in_part(key, part, code & ACTION_BITS);
     // A key belongs to one player only; the general set stands apart.
     if (part & PLAYER_BITS) {
         int other = part ^ PLAYER_BITS;
@@ -215,40 +191,11 @@ int bound_key(BindingCode code, uint8_t bytes[2], bool with_default)
     bytes[0] = static_cast<uint8_t>(code & 0xFF);
     bytes[1] = 0;
     int length = 1;
-    if ((code & BIND_EXTRA) && (code & 0x3F) != HDROP_ACTION)
+    if ((code & BIND_EXTRA) && (code & ACTION_BITS) != HDROP_ACTION)
         length = bound_key(static_cast<BindingCode>(code & ~BIND_EXTRA), bytes, true);
     if (length != 0 && !default_usable(code, key_of(bytes)))
         return 0;
     return length;
-}
-
-KeyCode capture_key(int player, BindingCode code)
-{
-    uint8_t bytes[2] = {0, 0};
-    int length = 0;
-    keyboard.capturing_general = player == 0;
-    KeyCode polled = wait_raw_key(bytes, length);
-    keyboard.capturing_general = false;
-    if (polled != 0)
-        return polled;
-
-    KeyCode k = length == 2 ? KeyCode{KEY_EXTENDED} : KeyCode{bytes[0]};
-    if (k == KEY_ESC) {
-        unbind(code);
-        return KEY_DOWN;
-    }
-    if (!may_bind(k, code))
-        return k;
-    if (k == KEY_UP && (code & ~PLAYER_BITS) == BIND_UP) {
-        uint16_t value = bound_value(code);
-        if (value == KEY_UP)
-            return KEY_UP;
-        k = value;
-    }
-    bind_key(bytes, code);
-    if (k != 0 || player == 2)
-        return KEY_DOWN;
-    return KEY_UP;
 }
 
 const char* key_name(BindingCode code)

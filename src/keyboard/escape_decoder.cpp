@@ -6,11 +6,26 @@
 // so modifiers (ESC [ 1;5A) give the plain key. The Linux console's
 // ESC [ [ A..E is the one form outside that shape.
 
-#include "keyboard/keyboard.h"
+#include "keyboard/escape_decoder.h"
 
 namespace {
 
 constexpr uint8_t ESC = 27;
+constexpr uint8_t CARRIAGE_RETURN = 13;   // what Enter sends in raw mode
+
+// Byte classes of a sequence after ESC [ or ESC O: below FIRST_SEQUENCE_BYTE
+// or above LAST_SEQUENCE_BYTE a control byte, below FIRST_FINAL_BYTE a
+// parameter or intermediate byte, else the final byte.
+constexpr uint8_t FIRST_SEQUENCE_BYTE = 0x20;
+constexpr uint8_t LAST_SEQUENCE_BYTE = 0x7E;
+constexpr uint8_t FIRST_FINAL_BYTE = 0x40;
+
+// ESC [ n ~ numbers of the function keys: F1..F5 are 11..15, F6..F10 17..21.
+constexpr int NUMBERED_F1 = 11;
+constexpr int NUMBERED_F5 = 15;
+constexpr int NUMBERED_F6 = 17;
+constexpr int NUMBERED_F10 = 21;
+constexpr int SCAN_F6 = SCAN_F1 + 5;
 constexpr uint16_t PARAM_LIMIT = 1000;  // larger numbers name no key; stop growing
 
 DecodedKey pending() { return {{0, 0}, 0, -1}; }
@@ -27,10 +42,10 @@ DecodedKey finish(EscapeDecoder& decoder, DecodedKey key)
 // them with ^, $ or @ for Ctrl and Shift).
 DecodedKey numbered_key(int n)
 {
-    if (n >= 11 && n <= 15)
-        return two_byte(static_cast<uint8_t>(SCAN_F1 + n - 11));
-    if (n >= 17 && n <= 21)
-        return two_byte(static_cast<uint8_t>(SCAN_F1 + 5 + n - 17));
+    if (n >= NUMBERED_F1 && n <= NUMBERED_F5)
+        return two_byte(static_cast<uint8_t>(SCAN_F1 + n - NUMBERED_F1));
+    if (n >= NUMBERED_F6 && n <= NUMBERED_F10)
+        return two_byte(static_cast<uint8_t>(SCAN_F6 + n - NUMBERED_F6));
     switch (n) {
     case 1:
     case 7:
@@ -104,7 +119,7 @@ DecodedKey plain_byte(EscapeDecoder& decoder, uint8_t byte)
         decoder.stage = EscapeStage::ESCAPE;
         return pending();
     }
-    if (byte == 13)
+    if (byte == CARRIAGE_RETURN)
         return one_byte(KEY_ENTER);
     if (byte == 0)
         return two_byte(SCAN_CTRL_AT);
@@ -143,7 +158,7 @@ void add_parameter_byte(EscapeDecoder& decoder, uint8_t byte)
 DecodedKey in_sequence(EscapeDecoder& decoder, uint8_t byte)
 {
     bool first = decoder.length++ == 0;
-    if (byte < 0x20 || byte > 0x7E) {
+    if (byte < FIRST_SEQUENCE_BYTE || byte > LAST_SEQUENCE_BYTE) {
         // A control byte cannot be part of a sequence: the sequence was cut
         // short, and the byte (often the ESC of the next one) starts anew.
         DecodedKey cut = finish(decoder, two_byte(SCAN_UNKNOWN));
@@ -159,7 +174,7 @@ DecodedKey in_sequence(EscapeDecoder& decoder, uint8_t byte)
     // rxvt ends its shifted keys with '$', which is no final byte elsewhere.
     if (byte == '$' && decoder.stage == EscapeStage::CSI)
         return finish(decoder, numbered_key(decoder.first_param));
-    if (byte < 0x40) {
+    if (byte < FIRST_FINAL_BYTE) {
         add_parameter_byte(decoder, byte);
         return pending();
     }

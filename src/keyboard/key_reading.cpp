@@ -2,8 +2,8 @@
 // key bytes, and key bytes become actions when bound, else key codes, filtered
 // for game reads.
 
-#include "frame/clock.h"
-#include "keyboard/keyboard.h"
+#include "frame/clock.h"   // only the clock of frame/, which uses nothing above platform/
+#include "keyboard/keyboard_internal.h"
 #include "platform/platform.h"
 
 #include <algorithm>
@@ -19,8 +19,8 @@ constexpr int WAIT_FOREVER_STEP_MS = 1000;
 // Unbound keys besides the arrows that a game read lets through.
 bool is_game_key(KeyCode k)
 {
-    return k == KEY_ESC || k == KEY_BACKSPACE || k == KEY_SPACE || k == KEY_ENTER || k == 'p' ||
-           k == 'q';
+    return k == KEY_ESC || k == KEY_BACKSPACE || k == KEY_SPACE || k == KEY_ENTER ||
+           k == KEY_PAUSE || k == KEY_QUIT;
 }
 
 bool kept_in_game_read(KeyCode k, int mode)
@@ -88,7 +88,7 @@ KeyCode read_key(int mode)
         int length = read_raw_key(bytes);
         if (length == 0)
             return 0;
-        if (KeyCode action = find_binding(static_cast<uint16_t>(bytes[0] | bytes[1] << 8), mode))
+        if (KeyCode action = find_binding(key_of(bytes), mode))
             return action;
         KeyCode k = length == 2 ? KeyCode{KEY_EXTENDED} : KeyCode{bytes[0]};
         if (!(mode & READ_GAME) || kept_in_game_read(k, mode))

@@ -7,6 +7,9 @@
 // into the key bytes a PC console would give: the cursor keys become 1..4,
 // Delete 127, and other special keys two bytes, 0 and the PC scan code
 // (F1 = 0 0x3B), so bindings and key names mean the same everywhere.
+//
+// This header is what other folders use; keyboard_internal.h and
+// escape_decoder.h beside it hold what only keyboard/ and its tests use.
 
 #include <array>
 #include <cstdint>
@@ -24,6 +27,8 @@ enum KeyCodes : uint8_t {
     KEY_ESC = 27,
     KEY_EXTENDED = 28,
     KEY_SPACE = 32,
+    KEY_PAUSE = 'p',   // the letters games and menus answer to without a binding
+    KEY_QUIT = 'q',
     KEY_DEL = 127,
 };
 
@@ -53,36 +58,6 @@ enum ScanCodes : uint8_t {
 // How long Escape waits for the rest of a sequence; a terminal sends a whole
 // sequence at once, a person cannot type the next key this fast.
 constexpr int ESCAPE_TIMEOUT_MS = 25;
-
-// Escape-sequence decoder. It is fed one byte at a time and told how much
-// time passed without a byte; it never reads or waits itself.
-enum class EscapeStage : uint8_t {
-    IDLE,          // no sequence open
-    ESCAPE,        // ESC seen
-    CSI,           // ESC [ and parameters
-    SS3,           // ESC O and parameters
-    CONSOLE_FKEY,  // ESC [ [ of the Linux console's F1..F5
-};
-
-struct EscapeDecoder {
-    EscapeStage stage = EscapeStage::IDLE;
-    uint8_t length = 0;          // bytes after ESC [ or ESC O so far
-    uint16_t first_param = 0;    // first number of the sequence (1 in ESC [ 1;5A)
-    bool param_ended = false;    // a ';' came: later digits are modifiers
-    int quiet_ms = 0;            // time without a byte since the last one
-};
-
-// One decoder step: a finished key of 1 or 2 key bytes, or length 0 while a
-// sequence is still open. A byte that ended the key without belonging to it
-// comes back as pushback (-1: none) and is the start of the next key.
-struct DecodedKey {
-    std::array<uint8_t, 2> bytes;
-    int length;
-    int pushback;
-};
-
-DecodedKey decode_byte(EscapeDecoder& decoder, uint8_t byte);
-DecodedKey decode_time_passed(EscapeDecoder& decoder, int ms);  // gives up at ESCAPE_TIMEOUT_MS
 
 // Key bindings. A BindingCode names one action of one set: the action in
 // the low bits, 0x100 for the extra (game-only) actions, 0x200 for player 1's
@@ -121,32 +96,13 @@ inline constexpr std::array<const char*, 9> SPECIAL_KEY_NAMES = {
     "LFT", "RGT", "UP", "DWN", "(A)", "(B)", "BEL", "BS", "HT",
 };
 
-// Keyboard globals.
-struct KeyboardState {
-    EscapeDecoder decoder;       // the sequence being read
-    int16_t pushback = -1;       // a byte read past the last key, decoded next; -1 none
-    BindingTable bindings{};     // all unbound at start
-    bool capturing_general = false;     // capture_key for the general set is waiting: poll_key reads nothing
-    std::array<char, 8> key_name_text{};  // the text key_name returned last
-};
+void reset_keyboard();   // no bindings, no key half read
 
-inline KeyboardState keyboard{};
-
-void reset_keyboard();
-
-int read_raw_key(uint8_t bytes[2]);            // 0 none waiting, else 1 or 2 key bytes
-KeyCode read_key(int mode);                    // 0 when no key is waiting
-KeyCode poll_key(int time_limit, int mode);
 KeyCode wait_key(int time_limit_ms, int mode); // 0 when the limit has passed
-KeyCode wait_key_forever(int mode);
-void flush_keys();
+KeyCode wait_key_forever(int mode);            // never 0
+void flush_keys();                             // drops every key that is waiting
 
-uint16_t& binding_slot(BindingCode code);
-KeyCode find_binding(uint16_t key, int mode);      // the bound action, 0 when unbound
-BindingCode find_in_part(uint16_t key, int part);  // part: set bits, plus 0x100 for the extra actions
 void bind_key(const uint8_t bytes[2], BindingCode code);  // frees the key where it may not stay
-void unbind(BindingCode code);
-uint16_t bound_value(BindingCode code);
 int bound_key(BindingCode code, uint8_t bytes[2], bool with_default);  // 0, or 1 or 2 key bytes
 KeyCode capture_key(int player, BindingCode code);  // waits for a key for the input setup
 const char* key_name(BindingCode code);  // valid until the next call; "" when no key is in force

@@ -3,14 +3,20 @@
 
 #include "config/config.h"
 #include "drawing/drawing.h"
-#include "menus/menus.h"
+#include "menus/menus_internal.h"
 #include "terminal/terminal.h"
 
+#include <array>
+#include <iterator>
 #include <string>
 #include <string_view>
 
 namespace {
 
+// The block styles by index, as the "Block Style" list names them.
+constexpr std::array<const char*, 5> BLOCK_STYLE_NAMES = {
+    "default", "zk", "zk-bg", "brackets", "custom",
+};
 
 // On a light background in colour zk cannot show (it draws no cell
 // background), so the list leaves it out.
@@ -20,6 +26,16 @@ constexpr DrawChar BRACKET_LEFT = '[';
 constexpr DrawChar BRACKET_RIGHT = ']';
 constexpr char CUSTOM_FROM_LIST = 'X';   // the block "custom" gives when chosen from the list
 constexpr char STORED_BLANK = 0x1F;      // a blank first half, which the file would trim away
+constexpr int LINE_DRAWING_KEY = 'a';    // typed after both halves: make them line drawing
+
+// The mark behind the two stored halves of a custom block.
+constexpr char MARK_LINE_DRAWING = 'a';
+constexpr char MARK_BLOCK_BG = 'b';
+constexpr char MARK_PLAIN = '_';
+
+// A printable key typed on "Block Style" defines custom block characters.
+void type_block_char(int style, int key);
+void store_custom_block();
 
 bool zk_left_out() { return has_term_flag(TERM_LIGHT_BG) && !has_term_flag(TERM_MONO); }
 
@@ -64,7 +80,8 @@ int block_style_selector(int key)
     }
     bool without_zk = zk_left_out();
     const char* const* names = without_zk ? LIGHT_BG_STYLE_NAMES : BLOCK_STYLE_NAMES.data();
-    int count = without_zk ? 4 : 5;
+    int count = static_cast<int>(without_zk ? std::size(LIGHT_BG_STYLE_NAMES)
+                                            : BLOCK_STYLE_NAMES.size());
     if (without_zk && i > STYLE_DEFAULT)
         --i;
     int old = i;
@@ -124,25 +141,28 @@ void set_block_style(int style, int c)
     }
 }
 
+namespace {
+
 void type_block_char(int style, int key)
 {
     if (style != STYLE_CUSTOM) {
         set_block_style(STYLE_CUSTOM, key);
-        custom_block_step = 1;
+        custom_block_step = CUSTOM_RIGHT_HALF;
         return;
     }
-    if (custom_block_step == 1) {
+    if (custom_block_step == CUSTOM_RIGHT_HALF) {
         drawing.block_chars[1] = static_cast<DrawChar>(key);
         // An 'a' could follow only where line drawing shows and where the
         // stored mark is not already taken by 'b'.
-        custom_block_step = has_term_flag(TERM_ASCII | TERM_BLOCK_BG) ? 0 : 2;
-    } else if (custom_block_step == 2 && key == 'a') {
+        custom_block_step =
+            has_term_flag(TERM_ASCII | TERM_BLOCK_BG) ? CUSTOM_LEFT_HALF : CUSTOM_LINE_DRAWING;
+    } else if (custom_block_step == CUSTOM_LINE_DRAWING && key == LINE_DRAWING_KEY) {
         drawing.block_chars[0] |= DRAWING_FLAG;
         drawing.block_chars[1] |= DRAWING_FLAG;
-        custom_block_step = 0;
+        custom_block_step = CUSTOM_LEFT_HALF;
     } else {
         set_custom_block(key);
-        custom_block_step = 1;
+        custom_block_step = CUSTOM_RIGHT_HALF;
     }
     store_custom_block();
 }
@@ -150,12 +170,15 @@ void type_block_char(int style, int key)
 void store_custom_block()
 {
     const auto& chars = drawing.block_chars;
-    char first = static_cast<char>(chars[0] & 0xFF);
-    char mark = '_';
+    char first = static_cast<char>(chars[0] & STORED_BYTE_MASK);
+    char mark = MARK_PLAIN;
     if (chars[0] & DRAWING_FLAG)
-        mark = 'a';
+        mark = MARK_LINE_DRAWING;
     else if (has_term_flag(TERM_BLOCK_BG))
-        mark = 'b';
-    std::string text = {first == ' ' ? STORED_BLANK : first, static_cast<char>(chars[1] & 0xFF), mark};
+        mark = MARK_BLOCK_BG;
+    char second = static_cast<char>(chars[1] & STORED_BYTE_MASK);
+    std::string text = {first == ' ' ? STORED_BLANK : first, second, mark};
     set_option(TERM_SECTION, "block", std::string_view(text), OPT_TEXT4);
 }
+
+}  // namespace

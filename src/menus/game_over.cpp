@@ -6,6 +6,7 @@
 #include "highscores/highscores.h"
 #include "keyboard/keyboard.h"
 #include "menus/menus.h"
+#include "menus/menus_internal.h"
 #include "terminal/terminal.h"
 
 #include <algorithm>
@@ -31,6 +32,12 @@ constexpr int HEADING_STYLE = 8;
 // Where the last game's single-player screen ends on the right: columns
 // from here on belong to no playfield picture.
 constexpr int BEYOND_FIELD_COLUMN = 32;
+
+// The table box around the player's rank, then the choices: 0 or 1.
+int highscore_table_screen(const char* const* choices, int x, int y);
+// The five ranks up to rank k (the first five when k < 5), stopping at an
+// empty entry.
+void draw_score_window(int x, int y, int k);
 
 int32_t player_score() { return current_game->players[0].score; }
 
@@ -99,9 +106,9 @@ int congratulations_screen(const char* const* choices)
     for (;;) {
         put_message(x0 + 2, y0 + 2, first, second);
         int r = name_entry(name, choices, x0 + 4, y0 + 4);
-        if (r == 0)
+        if (r == NAME_LEFT)
             return 0;
-        if (r == 2) {
+        if (r == NAME_PLAY_AGAIN) {
             clear_rect(BEYOND_FIELD_COLUMN, y0, 0, CONGRATULATIONS_ROWS);
             return 1;
         }
@@ -125,6 +132,8 @@ int game_over_choices(const char* const* choices, int x, int y)
         std::exit(0);  // the exit handlers restore the terminal; nothing is saved
     return r;
 }
+
+namespace {
 
 int highscore_table_screen(const char* const* choices, int x, int y)
 {
@@ -155,6 +164,8 @@ void draw_score_window(int x, int y, int k)
         new_line(x);
     }
 }
+
+}  // namespace
 
 void show_highscores()
 {

@@ -6,6 +6,7 @@
 #include "game/game.h"
 #include "keyboard/keyboard.h"
 #include "menus/menus.h"
+#include "menus/menus_internal.h"
 #include "terminal/terminal.h"
 
 #include <array>
@@ -24,6 +25,15 @@ constexpr int TWO_PLAYER_ITEMS = 6;     // no soft-drop speed in a match
 
 constexpr int HIGHEST_LEVEL = 9;
 constexpr int HIGHEST_HEIGHT = 5;
+constexpr std::array<uint8_t, 5> SOFTDROP_SPEEDS = {1, 2, 3, 5, 20};  // rows per soft drop
+
+// Both players' setup blocks on one screen: 0 left, 1 start.
+int two_player_setup(const char* const* captions, const ItemHandler* handlers, int x, int y);
+int level_selector(int key, int16_t& index);
+int height_selector(int key, int16_t& index);
+int rotate_selector(int key, int16_t& index);
+int rotation_system_selector(int key, int16_t& index);
+int softdrop_selector(int key, int16_t& index);
 
 const char* const SETUP_CAPTIONS[ONE_PLAYER_ITEMS] = {
     "Level", "Height", "-", "Input Setup", "Rotate", "Rotation Sys", "Softdrop Speed",
@@ -49,8 +59,8 @@ int digit_selector(int8_t& value, int highest, const char* choices, int key)
         wanted = value + 1;
     else if (key >= '0' && key <= '0' + highest)
         wanted = key - '0';
-    else if (key != 0)
-        return 0;
+    else if (key != MENU_DRAW_VALUE)
+        return MENU_KEY_UNUSED;
     if (wanted < 0 || wanted > highest)
         return MENU_HANDLED;
     value = static_cast<int8_t>(wanted);
@@ -67,8 +77,8 @@ int rotation_bit_selector(uint8_t bit, const char* choices, int key)
         rotation |= bit;
     else if (key == KEY_RIGHT)
         rotation &= static_cast<uint8_t>(~bit);
-    else if (key != 0)
-        return 0;
+    else if (key != MENU_DRAW_VALUE)
+        return MENU_KEY_UNUSED;
     draw_choice_list(choices, (rotation & bit) ? 0 : 1);
     return MENU_HANDLED;
 }
@@ -146,7 +156,7 @@ int read_two_player_keys(const char* const* captions, const ItemHandler* handler
 void reset_menus()
 {
     edit_player = 0;
-    custom_block_step = 0;
+    custom_block_step = CUSTOM_LEFT_HALF;
 }
 
 int run_game_setup()
@@ -186,6 +196,8 @@ int game_setup_menu(int selected, int x, int y)
     store_setup_values();
     return 1;
 }
+
+namespace {
 
 int two_player_setup(const char* const* captions, const ItemHandler* handlers, int x, int y)
 {
@@ -244,9 +256,11 @@ int softdrop_selector(int key, int16_t&)
         if (i == last)
             return MENU_HANDLED;
         speed = SOFTDROP_SPEEDS[++i];
-    } else if (key != 0) {
-        return 0;
+    } else if (key != MENU_DRAW_VALUE) {
+        return MENU_KEY_UNUSED;
     }
     draw_choice_list("1 2 3 5 20", i);
     return MENU_HANDLED;
 }
+
+}  // namespace

@@ -4,7 +4,7 @@
 #include "config/config.h"
 #include "drawing/drawing.h"
 #include "keyboard/keyboard.h"
-#include "menus/menus.h"
+#include "menus/menus_internal.h"
 #include "terminal/terminal.h"
 
 #include <array>
@@ -47,6 +47,12 @@ constexpr int BOX_ROWS = 8;
 constexpr int HINT_COLUMN = 2;
 constexpr int HINT_ROW = 10;
 
+void draw_input_hint(int x, int y);
+// Every row's key name, blank-padded, so a removed binding disappears.
+void draw_binding_names(int x, int y);
+// Moves the cursor to the row's caption; returns its column.
+int binding_cursor(int x, int y, int row);
+
 // " Rot acw" with its last word in the locale's form.
 std::string anticlockwise_caption()
 {
@@ -74,8 +80,7 @@ void highlight_row(const char* const* captions, int16_t& selected, int row, int 
     draw_menu_item(captions[row], true);
 }
 
-}  // namespace
-
+// The binding code of a row for the player in edit_player.
 uint16_t binding_action(int row)
 {
     int set = 0;
@@ -85,6 +90,8 @@ uint16_t binding_action(int row)
         set = BIND_PLAYER2;
     return static_cast<BindingCode>(BINDING_ROWS[row].code | set);
 }
+
+}  // namespace
 
 void input_setup_screen(int player, int x, int y)
 {
@@ -135,6 +142,8 @@ int binding_editor(int player, int x, int y)
     }
 }
 
+namespace {
+
 void draw_input_hint(int x, int y)
 {
     move_to(x, y);
@@ -163,3 +172,5 @@ int binding_cursor(int x, int y, int row)
     move_to(column, y + row % LEFT_ROWS);
     return column;
 }
+
+}  // namespace

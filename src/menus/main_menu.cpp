@@ -4,6 +4,7 @@
 #include "drawing/drawing.h"
 #include "game/game.h"
 #include "menus/menus.h"
+#include "menus/menu_engine.h"
 #include "terminal/terminal.h"
 
 #include <array>
@@ -20,13 +21,17 @@ constexpr std::array<const char*, 3> CREDIT_LINES = {
     "the blokfall authors",
 };
 
+// The value of "Mode": the stored game mode, A-type or B-type.
+int mode_selector(int key, int16_t& index);
+
 constexpr int MAIN_ITEMS = 6;
 const char* const MAIN_CAPTIONS[MAIN_ITEMS] = {
     "1-Player Game", "2-Player Game", "Mode", "-------------", "Options", "Highscores",
 };
 const ItemHandler MAIN_HANDLERS[MAIN_ITEMS] = {nullptr, nullptr, mode_selector, nullptr, nullptr, nullptr};
 
-const char* const MODE_CHOICES[] = {"A-type", "B-type"};
+constexpr int MODE_COUNT = 2;
+const char* const MODE_CHOICES[MODE_COUNT] = {"A-type", "B-type"};
 
 void draw_credit()
 {
@@ -54,21 +59,25 @@ int run_main_menu(int previous)
     Menu menu{MAIN_CAPTIONS, MAIN_ITEMS, static_cast<int16_t>(previous - 1), MENU_X, MENU_Y,
               MAIN_HANDLERS};
     int r = run_menu(menu);
-    if (r == 1 || r == 2)
+    if (r == ENTRY_ONE_PLAYER || r == ENTRY_TWO_PLAYERS)
         store_chosen_game(r);
     if (r != 0)
         clear_rect(0, MENU_Y, 0, terminal.content_bottom - MENU_Y);
     return r;
 }
 
+namespace {
+
 int mode_selector(int key, int16_t&)
 {
     int mode = get_int("", "mode");
     int choice = (mode & GAME_B_TYPE) ? 1 : 0;
-    int r = bracket_selector(MODE_CHOICES, 2, choice, key);
-    if (r != 0 && key != 0) {
+    int r = bracket_selector(MODE_CHOICES, MODE_COUNT, choice, key);
+    if (r != MENU_KEY_UNUSED && key != MENU_DRAW_VALUE) {
         mode = choice ? (mode | GAME_B_TYPE) : (mode & ~GAME_B_TYPE);
         set_option("", "mode", mode, OPT_INT);
     }
     return r;
 }
+
+}  // namespace

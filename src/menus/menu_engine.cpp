@@ -2,7 +2,7 @@
 // the two-column step.
 
 #include "keyboard/keyboard.h"
-#include "menus/menus.h"
+#include "menus/menu_engine.h"
 #include "terminal/terminal.h"
 
 #include <algorithm>
@@ -148,12 +148,16 @@ void draw_menu(const char* const* captions, int count, int selected, int x, int 
         draw_menu_item(captions[i], i == selected);
         if (ItemHandler handler = handler_of(handlers, i)) {
             int16_t position = static_cast<int16_t>(i);
-            handler(0, position);
+            handler(MENU_DRAW_VALUE, position);
         }
         new_line(x);
     }
 }
 
+namespace {
+
+// Offset from current to the next caption (wrapping) whose first character
+// is the key in upper case; 0 for none.
 int find_shortcut(const char* const* captions, int count, int current, int key)
 {
     int k = std::toupper(key);
@@ -167,16 +171,18 @@ int find_shortcut(const char* const* captions, int count, int current, int key)
     return 0;
 }
 
+}  // namespace
+
 int menu_step(const char* const* captions, int count, int16_t& selected, int x, int y,
               const ItemHandler* handlers, int key)
 {
-    key &= 0xFF;
+    key &= MENU_KEY_MASK;
     if (key == KEY_ESC)
         return MENU_CANCEL;
     draw_menu_item(captions[selected], true);
     if (ItemHandler handler = handler_of(handlers, selected)) {
         int r = handler(key, selected);
-        if (r != 0)
+        if (r != MENU_KEY_UNUSED)
             return r == MENU_LEAVE ? MENU_CANCEL : r;
     }
     int d = 0;
@@ -227,7 +233,7 @@ int run_menu(Menu& menu)
 int menu_step_two_columns(const char* const* captions, int count, int16_t& selected, int split,
                           int x, int y, const ItemHandler* handlers, int key)
 {
-    key &= 0xFF;
+    key &= MENU_KEY_MASK;
     if (int d = column_crossing(selected, count, split, key)) {
         draw_menu_item(captions[selected], false);
         selected = static_cast<int16_t>(selected + d);

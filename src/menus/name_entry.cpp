@@ -2,7 +2,7 @@
 // and the two choices below them.
 
 #include "keyboard/keyboard.h"
-#include "menus/menus.h"
+#include "menus/menus_internal.h"
 #include "terminal/terminal.h"
 
 #include <cstdlib>
@@ -14,6 +14,7 @@ namespace {
 constexpr int FOCUS_NAME = 0;
 constexpr int FOCUS_PLAY_AGAIN = 2;
 constexpr int FOCUS_EXIT = 3;
+constexpr int FOCUS_CHOSE_PLAY_AGAIN = -1;   // no focus: "Play again" was taken
 constexpr int CHOICE_COUNT = 2;
 
 constexpr int SAVE_BUTTON_GAP = 3;    // columns between the name and the button
@@ -33,10 +34,14 @@ constexpr std::string_view ACCENTED_SMALL = "\xE5\xE4\xF6\xFC";
 // A UTF-8 terminal sends the accented letters as a lead byte 0xC3 and a
 // continuation byte; together they name the Latin-1 character 0xC0..0xFF.
 constexpr int UTF8_LATIN1_LEAD = 0xC3;
+constexpr int UTF8_TAG_BITS = 0xC0;          // the top two bits of a byte
+constexpr int UTF8_CONTINUATION_TAG = 0x80;  // 10xxxxxx
+constexpr int UTF8_PAYLOAD_BITS = 0x3F;      // the six bits a continuation byte carries
+constexpr int LATIN1_FROM_C3 = 0xC0;         // the Latin-1 byte of C3 80
 
-bool is_continuation_byte(int byte) { return (byte & 0xC0) == 0x80; }
+bool is_continuation_byte(int byte) { return (byte & UTF8_TAG_BITS) == UTF8_CONTINUATION_TAG; }
 
-int read_key_byte() { return wait_key_forever(READ_GENERAL) & 0xFF; }
+int read_key_byte() { return wait_key_forever(READ_GENERAL) & MENU_KEY_MASK; }
 
 // The next key's low 8 bits, an accented letter as its Latin-1 byte. A lead
 // byte without a continuation is dropped.
@@ -46,7 +51,7 @@ int read_name_key()
     while (key == UTF8_LATIN1_LEAD) {
         int next = read_key_byte();
         if (is_continuation_byte(next))
-            return 0xC0 | (next & 0x3F);
+            return LATIN1_FROM_C3 | (next & UTF8_PAYLOAD_BITS);
         key = next;
     }
     return key;
@@ -99,7 +104,7 @@ void draw_field_row(const NameBuffer& name, int cursor, int focus, int x, int y)
 }
 
 // Up, Down and Tab move between the choices and the name field; A or Enter
-// takes the focused choice. The new focus, or -1 for "Play again".
+// takes the focused choice. The new focus, or FOCUS_CHOSE_PLAY_AGAIN.
 int choice_key(int focus, int key)
 {
     switch (key) {
@@ -112,7 +117,7 @@ int choice_key(int focus, int key)
     case MENU_KEY_A:
     case KEY_ENTER:
         if (focus == FOCUS_PLAY_AGAIN)
-            return -1;
+            return FOCUS_CHOSE_PLAY_AGAIN;
         std::exit(0);
     case MENU_KEY_QUIT:
         // The exit handlers restore the terminal; nothing more is saved.
@@ -221,10 +226,10 @@ int name_entry(NameBuffer& name, const char* const* choices, int x, int y)
         flush_output();
         int key = read_name_key();
         if (key == KEY_ESC)
-            return 0;
+            return NAME_LEFT;
         if (focus == FOCUS_NAME) {
             if (key == KEY_ENTER)
-                return 1;
+                return NAME_SAVE;
             if (key == KEY_DOWN || (key == KEY_TAB && cursor == SAVE_POSITION)) {
                 focus = FOCUS_PLAY_AGAIN;
                 focus_moved = true;
@@ -234,8 +239,8 @@ int name_entry(NameBuffer& name, const char* const* choices, int x, int y)
             continue;
         }
         focus = choice_key(focus, key);
-        if (focus < 0)
-            return 2;
+        if (focus == FOCUS_CHOSE_PLAY_AGAIN)
+            return NAME_PLAY_AGAIN;
         if (focus == FOCUS_NAME && cursor == SAVE_POSITION)
             cursor = cursor_after_name(name);
         focus_moved = true;

@@ -5,8 +5,10 @@
 #include "drawing/drawing.h"
 #include "keyboard/keyboard.h"
 #include "menus/menus.h"
+#include "menus/menus_internal.h"
 #include "terminal/terminal.h"
 
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -32,6 +34,16 @@ constexpr int INPUT_POPUP_OFFSET = 14;   // the player list opens right of "Inpu
 
 const char* const DOT_CHOICES[] = {"dot", "bullet", "blank"};
 const char* const ASCII_DOT_CHOICES[] = {"dot", "blank"};   // no bullet without line drawing
+constexpr int DOT_COUNT = static_cast<int>(std::size(DOT_CHOICES));
+constexpr int ASCII_DOT_COUNT = static_cast<int>(std::size(ASCII_DOT_CHOICES));
+
+// Keys typed on "Board BG" that stand for another dot than themselves.
+constexpr int BGDOT_KEY_NONE = '0';
+constexpr int BGDOT_KEY_CENTRED = '~';
+
+// Handler of "Term BG", "Colours", "Line Drawing" and "Block Style".
+int options_item_handler(int key, int16_t& index);
+void store_bgdot();
 
 const ItemHandler OPTIONS_HANDLERS[OPTIONS_ITEMS] = {
     submenu_arrow, nullptr, options_item_handler, options_item_handler,
@@ -78,7 +90,7 @@ bool open_chosen_item(int s, int x, int y)
 // The selected entry of the dot list for the live bg_dot.
 int bgdot_choice(int count)
 {
-    if (drawing.bg_dot == DOT_CHAR && count == 3)
+    if (drawing.bg_dot == DOT_CHAR && count == DOT_COUNT)
         return 1;
     if (drawing.bg_dot == ' ')
         return count - 1;
@@ -96,9 +108,9 @@ DrawChar bgdot_of_choice(int choice, int count)
 
 DrawChar bgdot_of_key(int key)
 {
-    if (key == '0')
+    if (key == BGDOT_KEY_NONE)
         return ' ';
-    if (key == '~')
+    if (key == BGDOT_KEY_CENTRED)
         return DOT_CHAR;
     return static_cast<DrawChar>(key);
 }
@@ -125,9 +137,11 @@ void options_menu()
     terminal.content_bottom = OPTIONS_BOTTOM;
 }
 
+namespace {
+
 int options_item_handler(int key, int16_t& index)
 {
-    if (index == ITEM_TERM_BG && key == 0)
+    if (index == ITEM_TERM_BG && key == MENU_DRAW_VALUE)
         terminal.content_bottom = OPTIONS_DRAWN_BOTTOM;
     int r = index == ITEM_BLOCK_STYLE
                 ? block_style_selector(key)
@@ -138,6 +152,8 @@ int options_item_handler(int key, int16_t& index)
     return r;
 }
 
+}  // namespace
+
 int terminal_option(int key, const TerminalOption& row)
 {
     bool set = has_term_flag(row.flag);
@@ -145,12 +161,12 @@ int terminal_option(int key, const TerminalOption& row)
     case KEY_LEFT: set = false; break;
     case KEY_RIGHT: set = true; break;
     case MENU_KEY_A: set = !set; break;
-    case 0: break;
-    default: return 0;
+    case MENU_DRAW_VALUE: break;
+    default: return MENU_KEY_UNUSED;
     }
     set_term_flag(row.flag, set);
     draw_choice_list(row.choices, set ? 1 : 0);
-    if (key == 0)
+    if (key == MENU_DRAW_VALUE)
         return MENU_HANDLED;
     set_option(TERM_SECTION, row.key, set ? row.value_when_set : 1 - row.value_when_set, OPT_INT);
     keep_zk_style_consistent();
@@ -166,7 +182,7 @@ int bgdot_selector(int key, int16_t&)
     }
     bool ascii = has_term_flag(TERM_ASCII);
     const char* const* choices = ascii ? ASCII_DOT_CHOICES : DOT_CHOICES;
-    int count = ascii ? 2 : 3;
+    int count = ascii ? ASCII_DOT_COUNT : DOT_COUNT;
     int choice = bgdot_choice(count);
     int old = choice;
     int r = bracket_selector(choices, count, choice, key);
@@ -182,8 +198,12 @@ int bgdot_selector(int key, int16_t&)
     return MENU_HANDLED;
 }
 
+namespace {
+
 void store_bgdot()
 {
-    char text = static_cast<char>(drawing.bg_dot & 0xFF);
+    char text = static_cast<char>(drawing.bg_dot & STORED_BYTE_MASK);
     set_option(TERM_SECTION, "bgdot", std::string_view(&text, 1), OPT_TEXT4);
 }
+
+}  // namespace

@@ -2,7 +2,7 @@
 
 #include "drawing/drawing.h"
 #include "keyboard/keyboard.h"
-#include "menus/menus.h"
+#include "menus/menu_engine.h"
 #include "terminal/terminal.h"
 
 #include <cstdlib>
@@ -87,7 +87,7 @@ int run_popup_list(const char* const* choices, int count, int selected, int x, i
     for (;;) {
         move_to(place.x, place.y + 1 + selected);
         flush_output();
-        int key = wait_key_forever(READ_GENERAL) & 0xFF;
+        int key = wait_key_forever(READ_GENERAL) & MENU_KEY_MASK;
         switch (key) {
         case KEY_RIGHT:
             break;
@@ -113,7 +113,7 @@ int run_popup_list(const char* const* choices, int count, int selected, int x, i
 int bracket_selector(const char* const* choices, int count, int& index, int key)
 {
     switch (key) {
-    case 0:
+    case MENU_DRAW_VALUE:
         break;
     case KEY_LEFT:
         if (index > 0)
@@ -135,7 +135,7 @@ int bracket_selector(const char* const* choices, int count, int& index, int key)
         return MENU_REDRAW;
     }
     default:
-        return 0;
+        return MENU_KEY_UNUSED;
     }
     show_bracketed(choices, count, index);
     return MENU_HANDLED;

@@ -3,7 +3,7 @@
 
 #include "drawing/drawing.h"
 #include "keyboard/keyboard.h"
-#include "menus/menus.h"
+#include "menus/menus_internal.h"
 #include "terminal/terminal.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "config/config.h"
 #include "drawing/drawing.h"
 #include "highscores/highscores.h"
-#include "keyboard/keyboard.h"
+#include "keyboard/keyboard_internal.h"
 #include "support/test_fixture.h"
 
 namespace fs = std::filesystem;

@@ -1,4 +1,4 @@
-#include "keyboard/keyboard.h"
+#include "keyboard/keyboard_internal.h"
 #include "support/test_fixture.h"
 
 #include <utility>

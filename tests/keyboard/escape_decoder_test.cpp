@@ -1,4 +1,4 @@
-#include "keyboard/keyboard.h"
+#include "keyboard/escape_decoder.h"
 
 #include <gtest/gtest.h>
 

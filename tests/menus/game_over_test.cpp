@@ -1,4 +1,5 @@
 #include "menus/menus.h"
+#include "menus/menus_internal.h"
 
 #include "config/config.h"
 #include "game/game.h"
@@ -133,10 +134,10 @@ protected:
         return congratulations_screen(CHOICES);
     }
 
-    bool table_holds(const std::string& name, int32_t score)
+    bool table_holds(const std::string& entry_name, int32_t score)
     {
         for (const HighscoreEntry& e : highscore_table)
-            if (e.name.data() == name && e.score == score)
+            if (e.name.data() == entry_name && e.score == score)
                 return true;
         return false;
     }

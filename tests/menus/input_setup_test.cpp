@@ -1,8 +1,9 @@
 #include "menus/menus.h"
+#include "menus/menus_internal.h"
 
 #include "config/config.h"
 #include "game/game.h"
-#include "keyboard/keyboard.h"
+#include "keyboard/keyboard_internal.h"
 #include "support/screen_model.h"
 #include "support/test_fixture.h"
 #include "terminal/terminal.h"

@@ -1,4 +1,4 @@
-#include "menus/menus.h"
+#include "menus/menu_engine.h"
 
 #include "keyboard/keyboard.h"
 #include "support/screen_model.h"

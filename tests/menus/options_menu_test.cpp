@@ -1,4 +1,5 @@
 #include "menus/menus.h"
+#include "menus/menus_internal.h"
 
 #include "config/config.h"
 #include "drawing/drawing.h"
