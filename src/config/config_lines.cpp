@@ -4,7 +4,6 @@
 #include "config/config.h"
 
 #include "drawing/drawing.h"
-#include "highscores/highscores.h"
 #include "keyboard/keyboard.h"
 
 #include <algorithm>

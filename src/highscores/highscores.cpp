@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "config/config.h"
-#include "game/game.h"
 
 namespace {
 
@@ -81,23 +80,6 @@ void insert_highscore(const HighscoreEntry& entry)
             return;
     std::copy_backward(highscore_table.begin() + p, highscore_table.end() - 1, highscore_table.end());
     highscore_table[p] = entry;
-}
-
-std::optional<HighscoreEntry> finished_game_entry(std::string_view typed_name)
-{
-    std::string_view name = typed_name.substr(0, MAX_NAME_LENGTH);
-    while (!name.empty() && name.back() == ' ')
-        name.remove_suffix(1);
-    if (name.empty())
-        return std::nullopt;
-    const Player& player = current_game->players[0];
-    HighscoreEntry entry{};
-    name.copy(entry.name.data(), name.size());
-    entry.score = player.score;
-    entry.start_level = player.start_level;
-    entry.end_level = player.level;
-    entry.lines = player.lines;
-    return entry;
 }
 
 std::string display_name(int index)

@@ -6,6 +6,7 @@
 #include "highscores/highscores.h"
 #include "keyboard/keyboard.h"
 #include "menus/menus.h"
+#include "saving/saving.h"
 #include "terminal/terminal.h"
 
 #include <algorithm>

@@ -3,6 +3,7 @@
 #include "config/config.h"
 #include "game/game.h"
 #include "highscore_fixture.h"
+#include "saving/saving.h"
 
 namespace {
 
@@ -22,11 +23,7 @@ protected:
         player.lines = 57;
         current_game = &game;
     }
-    void TearDown() override
-    {
-        current_game = nullptr;
-        HighscoreFileTest::TearDown();
-    }
+    void TearDown() override { current_game = nullptr; }
 };
 
 TEST_F(HighscoreStorage, EntryTakesTheTypedNameAndTheGame)
@@ -81,12 +78,12 @@ TEST_F(HighscoreStorage, BlankNameAddsNothingAndSucceeds)
 {
     EXPECT_EQ(add_highscore("   "), 1);
     EXPECT_TRUE(highscore_table_empty());
-    EXPECT_FALSE(std::filesystem::exists(path_of("blokfall.cfg")));
+    EXPECT_FALSE(fake_file(path_of("blokfall.cfg")));
 }
 
 TEST_F(HighscoreStorage, FailedSaveKeepsTheEntryInTheTable)
 {
-    config_file.path = path_of("missing-dir/blokfall.cfg");
+    fake_fail_replace(config_file.path, true);
     EXPECT_EQ(add_highscore("KIM"), 0);
     EXPECT_EQ(table_words(), (Words{"KIM 23456"}));
 }
