@@ -168,6 +168,7 @@ void read_colour_line(const ParsedLine& line);
 // into memory first, up to TEXT_FILE_LIMIT bytes.
 
 constexpr size_t TEXT_FILE_LIMIT = size_t{64} << 20;  // bytes; no real file comes near
+constexpr uint8_t DOS_END_OF_FILE = 26;  // a text read stops at this byte
 
 // The file's bytes, or nothing when it cannot be opened.
 std::optional<std::string> read_text_file(const std::string& path);

@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr int DOS_END_OF_FILE = 26;
-
 // The next byte as a DOS text read gives it, or -1 at the end.
 int next_text_byte(LineSource& source)
 {

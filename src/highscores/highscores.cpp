@@ -7,6 +7,11 @@
 
 namespace {
 
+// Where the fields of a list row start, and where the row's text ends.
+constexpr size_t SCORE_COLUMN = 12;
+constexpr size_t LINES_COLUMN = 27;
+constexpr size_t ROW_END_COLUMN = 30;
+
 std::string_view entry_name(const HighscoreEntry& entry)
 {
     return {entry.name.data(), strnlen(entry.name.data(), entry.name.size())};
@@ -46,14 +51,14 @@ std::string list_row(int i)
     std::string row;
     std::snprintf(field, sizeof field, "%2d. %s", i + 1, display_name(i).c_str());
     row += field;
-    pad_to(row, 12);
+    pad_to(row, SCORE_COLUMN);
     std::snprintf(field, sizeof field, "%7ld  %d-%d", static_cast<long>(entry.score),
                   entry.start_level, entry.end_level);
     row += field;
-    pad_to(row, 27);
+    pad_to(row, LINES_COLUMN);
     std::snprintf(field, sizeof field, "%3d", entry.lines);
     row += field;
-    row.resize(30, ' ');
+    row.resize(ROW_END_COLUMN, ' ');
     row += i + 1 < HIGHSCORE_COUNT ? " \n" : "\n";
     return row;
 }

@@ -75,7 +75,7 @@ constexpr uint8_t LEVEL_BYTE_BASE = 40;   // start 40..57, end up to 184
 constexpr uint8_t LINES_BYTE_BASE = 48;   // lines bytes 48..111
 
 // The bytes a text read would lose or stop at, in the order of the escapes.
-constexpr std::array<uint8_t, 4> UNSAFE_BYTES = {0, '\n', '\r', 26};
+constexpr std::array<uint8_t, 4> UNSAFE_BYTES = {0, '\n', '\r', DOS_END_OF_FILE};
 
 // Escapes in the name part, by byte position modulo 3 (the packing repeats
 // every three bytes), for each of UNSAFE_BYTES. With codes 4..49 byte 3k
