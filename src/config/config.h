@@ -57,8 +57,8 @@ struct ConfigStore {
 // keeps the whole text, which must outlive the call.
 struct OptionArg {
     OptionArg(int number);
-    OptionArg(std::string_view text);
-    OptionArg(const char* text) : OptionArg(std::string_view(text)) {}
+    OptionArg(std::string_view whole_text);
+    OptionArg(const char* whole_text) : OptionArg(std::string_view(whole_text)) {}
 
     OptionValue value{};
     std::string_view text;
