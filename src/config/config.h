@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -56,8 +57,8 @@ struct ConfigStore {
 // keeps the whole text, which must outlive the call.
 struct OptionArg {
     OptionArg(int number);
-    OptionArg(std::string_view text);
-    OptionArg(const char* text) : OptionArg(std::string_view(text)) {}
+    OptionArg(std::string_view whole_text);
+    OptionArg(const char* whole_text) : OptionArg(std::string_view(whole_text)) {}
 
     OptionValue value{};
     std::string_view text;
@@ -110,12 +111,8 @@ constexpr std::string_view CONFIG_FILE_NAME = "blokfall.cfg";
 constexpr size_t CONFIG_PATH_SIZE = 80;   // the longest path is one less
 constexpr size_t CONFIG_LINE_SIZE = 80;   // a piece holds one less
 
-// How a save writes bytes to a file descriptor: the result of write(2).
-using FileWriter = long (*)(int fd, const char* bytes, size_t count);
-
 struct ConfigFileState {
     std::string path{CONFIG_FILE_NAME};  // beside the program once set_config_path ran
-    FileWriter write_bytes = nullptr;    // null: the system's write; tests make it fail
 };
 
 inline ConfigFileState config_file;
@@ -164,8 +161,34 @@ void append_key_value(const KeyBytes& bytes, int length, std::string& text);
 // A "tcolors" line "i=3": sets that tetromino's colour 1..7; drops any other.
 void read_colour_line(const ParsedLine& line);
 
-// Reading. LineSource (highscores.h) reads a FILE* or a string as DOS text.
-struct LineSource;
+// ---- DOS text ---------------------------------------------------------------
+//
+// The configuration file and highscore files are read as DOS text: carriage
+// returns are dropped and a byte 26 ends the input. A file is read whole
+// into memory first, up to TEXT_FILE_LIMIT bytes.
+
+constexpr size_t TEXT_FILE_LIMIT = size_t{64} << 20;  // bytes; no real file comes near
+constexpr uint8_t DOS_END_OF_FILE = 26;  // a text read stops at this byte
+
+// The file's bytes, or nothing when it cannot be opened.
+std::optional<std::string> read_text_file(const std::string& path);
+
+// A read position in text that the caller keeps alive.
+struct LineSource {
+    std::string_view text;
+    size_t position;        // next byte of text
+    bool ended;             // the end or a byte 26 has been reached
+};
+
+LineSource text_source(std::string_view text);
+void rewind_source(LineSource& source);
+// Reads the next piece of a line into buffer: at most its size less one
+// bytes, up to and with the line feed, then a NUL. The piece's length; 0 at
+// the end of the input.
+size_t read_text_piece(LineSource& source, std::span<char> buffer);
+
+// ---- Reading and writing the configuration file -----------------------------
+
 bool read_config_piece(LineSource& source, ConfigPiece& piece);  // false at the end
 void read_config_lines(LineSource& source);  // into the store and the tables
 void read_config();                          // nothing when the store holds anything
@@ -174,12 +197,10 @@ void read_config();                          // nothing when the store holds any
 void write_options(const ConfigSection& section, std::string& text);
 void write_bindings(std::string& text);
 void write_tcolors(std::string& text);
-std::string config_file_text();  // the whole file as save_config writes it
-// Puts text in place of the file at path through a temporary file beside it,
-// so the old file stays whole whatever fails; false when anything failed.
-bool replace_file(const std::string& path, std::string_view text);
-int save_config();               // 1, or 0 when the file was not written
-void save_config_at_exit();      // prints the error when the save fails
+// The settings as a save writes them: the store, with the bindings in a
+// "stdin" section that is created when missing, and the colours. The
+// highscores' section follows them (saving/saving.h).
+std::string config_file_text();
 
 void set_config_path(const char* program_path);
 const char* config_path();

@@ -1,24 +1,14 @@
 // The configuration file as a whole: where it lives, reading it section by
-// section into the store and the tables, and writing it back so that a
-// failed save never leaves a damaged file behind.
+// section into the store and the tables, and the settings' text that a save
+// writes back.
 
 #include "config/config.h"
-
-#include "highscores/highscores.h"
-#include "platform/platform.h"
-
-#include <cerrno>
-#include <cstdio>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
 constexpr std::string_view HISCORE_SECTION = "hiscore";
 constexpr std::string_view BINDINGS_SECTION = "stdin";
 constexpr std::string_view COLOURS_SECTION = "tcolors";
-constexpr mode_t NEW_FILE_MODE = 0644;
 
 // Where the lines being read go.
 struct ReadState {
@@ -49,48 +39,6 @@ void take_key_line(const ReadState& state, const ParsedLine& line)
 bool store_is_empty()
 {
     return !config_store.root.first_option && !config_store.root.next;
-}
-
-long system_write(int fd, const char* bytes, size_t count)
-{
-    return ::write(fd, bytes, count);
-}
-
-bool write_all(int fd, std::string_view text)
-{
-    FileWriter write_bytes = config_file.write_bytes ? config_file.write_bytes : system_write;
-    while (!text.empty()) {
-        long written = write_bytes(fd, text.data(), text.size());
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        text.remove_prefix(static_cast<size_t>(written));
-    }
-    return true;
-}
-
-// The old file's permissions, or those a new file gets under the umask.
-mode_t file_mode(const std::string& path)
-{
-    struct stat status{};
-    if (stat(path.c_str(), &status) == 0)
-        return status.st_mode & 07777;
-    mode_t mask = umask(0);
-    umask(mask);
-    return NEW_FILE_MODE & ~mask;
-}
-
-bool fill_temp_file(int fd, const std::string& path, std::string_view text)
-{
-    return fchmod(fd, file_mode(path)) == 0 && write_all(fd, text) && fsync(fd) == 0;
-}
-
-// A file the user made read-only stays as it is, as it would if it were
-// overwritten in place.
-bool may_replace(const std::string& path)
-{
-    return access(path.c_str(), W_OK) == 0 || errno == ENOENT;
 }
 
 }  // namespace
@@ -131,16 +79,16 @@ void read_config()
 {
     if (!store_is_empty())
         return;
-    std::FILE* file = std::fopen(config_path(), "rb");
-    if (!file)
+    std::optional<std::string> text = read_text_file(config_file.path);
+    if (!text)
         return;
-    LineSource source = file_source(file);
+    LineSource source = text_source(*text);
     read_config_lines(source);
-    std::fclose(file);
 }
 
 std::string config_file_text()
 {
+    get_section(BINDINGS_SECTION);  // so that the bindings are always written
     std::string text;
     write_options(config_store.root, text);
     for (const ConfigSection* section = config_store.root.next.get(); section; section = section->next.get()) {
@@ -152,43 +100,5 @@ std::string config_file_text()
         write_options(*section, text);
     }
     write_tcolors(text);
-    if (!highscore_table_empty()) {
-        text += "[hiscore]\n";
-        write_highscores(text);
-    }
     return text;
-}
-
-bool replace_file(const std::string& path, std::string_view text)
-{
-    if (!may_replace(path))
-        return false;
-    std::string temp_path = path + ".tmpXXXXXX";
-    int fd = mkstemp(temp_path.data());
-    if (fd < 0)
-        return false;
-    bool written = fill_temp_file(fd, path, text);
-    written = close(fd) == 0 && written;
-    if (written && std::rename(temp_path.c_str(), path.c_str()) == 0)
-        return true;
-    unlink(temp_path.c_str());
-    return false;
-}
-
-int save_config()
-{
-    read_config();  // reads only when the store is empty, keeping the file's options
-    load_highscores(nullptr);  // entries another run saved meanwhile survive
-    get_section(BINDINGS_SECTION);  // so that the bindings are always written
-    if (!replace_file(config_file.path, config_file_text()))
-        return 0;  // the store keeps what could not be saved
-    clear_store();
-    return 1;
-}
-
-void save_config_at_exit()
-{
-    if (save_config())
-        return;
-    platform_write("ERROR! Could not save configuration to " + config_file.path + "\n");
 }

@@ -4,7 +4,6 @@
 #include "config/config.h"
 
 #include "drawing/drawing.h"
-#include "highscores/highscores.h"
 #include "keyboard/keyboard.h"
 
 #include <algorithm>
@@ -54,6 +53,9 @@ constexpr std::array<BindingSetPrefix, BINDING_SETS> BINDING_SET_PREFIXES = {{
 
 // The colours' keys, in the order of the piece types.
 constexpr std::string_view PIECE_LETTERS = "ijlostz";
+// A piece may take any colour but black, 0.
+constexpr int FIRST_PIECE_COLOUR = 1;
+constexpr int LAST_PIECE_COLOUR = 7;
 
 bool is_white_space(char c)
 {
@@ -324,7 +326,7 @@ void read_colour_line(const ParsedLine& line)
         return;
     size_t index = PIECE_LETTERS.find(line.name[0]);
     int colour = line.value.number;
-    if (index != std::string_view::npos && colour >= 1 && colour <= 7)
+    if (index != std::string_view::npos && colour >= FIRST_PIECE_COLOUR && colour <= LAST_PIECE_COLOUR)
         drawing.piece_colours[index] = static_cast<uint8_t>(colour);
 }
 

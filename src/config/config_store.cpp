@@ -31,7 +31,7 @@ OptionArg::OptionArg(int number)
     value[1] = static_cast<char>((number >> 8) & 0xFF);
 }
 
-OptionArg::OptionArg(std::string_view text) : value(first_four(text)), text(text) {}
+OptionArg::OptionArg(std::string_view whole_text) : value(first_four(whole_text)), text(whole_text) {}
 
 ConfigSection* find_section(std::string_view name, ConfigSection** previous)
 {

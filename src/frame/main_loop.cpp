@@ -6,6 +6,7 @@
 #include "game/game.h"
 #include "game/single_game.h"
 #include "menus/menus.h"
+#include "saving/saving.h"
 #include "terminal/terminal.h"
 
 #include <cstdlib>

@@ -10,6 +10,17 @@ static_assert(TERMINATOR_BASE + 7 < SCORE_BYTE_BASE);
 
 namespace {
 
+constexpr int NAME_CODE_BITS = 6;
+constexpr uint8_t NAME_CODE_MASK = (1 << NAME_CODE_BITS) - 1;
+constexpr size_t NAME_PACK_BYTES = 3;     // four codes fill three bytes, so escapes repeat
+constexpr int SCORE_GROUP_BITS = 7;
+constexpr uint32_t SCORE_GROUP_MASK = (1u << SCORE_GROUP_BITS) - 1;
+constexpr int LINES_GROUP_BITS = 6;
+constexpr uint16_t LINES_GROUP_MASK = (1u << LINES_GROUP_BITS) - 1;
+// The score's lowest 3 bits pick the terminator and shift both level bytes.
+constexpr uint32_t SCORE_LOW_BITS_MASK = 7;
+constexpr int MAX_START_LEVEL = 10;
+
 bool is_line_end(uint8_t byte)
 {
     return byte == 0 || byte == '\n' || byte == '\r';
@@ -25,21 +36,21 @@ uint8_t escape_name_byte(uint8_t byte, size_t position)
 {
     for (size_t k = 0; k < UNSAFE_BYTES.size(); ++k)
         if (byte == UNSAFE_BYTES[k])
-            return NAME_ESCAPES[position % 3][k];
+            return NAME_ESCAPES[position % NAME_PACK_BYTES][k];
     return byte;
 }
 
 uint8_t restore_name_byte(uint8_t byte, size_t position)
 {
     for (size_t k = 0; k < UNSAFE_BYTES.size(); ++k)
-        if (byte == NAME_ESCAPES[position % 3][k])
+        if (byte == NAME_ESCAPES[position % NAME_PACK_BYTES][k])
             return UNSAFE_BYTES[k];
     return byte;
 }
 
 uint8_t restore_score_byte(uint8_t byte)
 {
-    return byte == SCORE_ESCAPE_26 ? 26 : byte;
+    return byte == SCORE_ESCAPE_26 ? DOS_END_OF_FILE : byte;
 }
 
 void encode_name(const HighscoreEntry& entry, std::string& line)
@@ -50,7 +61,7 @@ void encode_name(const HighscoreEntry& entry, std::string& line)
     for (size_t i = 0; i <= length; ++i) {
         uint8_t code = i < length ? NAME_CODES[static_cast<uint8_t>(entry.name[i])] : NAME_END_CODE;
         bits |= uint32_t{code} << bit_count;
-        bit_count += 6;
+        bit_count += NAME_CODE_BITS;
         for (; bit_count >= 8; bit_count -= 8, bits >>= 8)
             line += static_cast<char>(escape_name_byte(bits & 0xFF, line.size()));
     }
@@ -66,14 +77,14 @@ size_t decode_name(std::string_view line, HighscoreEntry& entry)
     int bit_count = 0;
     size_t position = 0;
     for (int i = 0; i <= MAX_NAME_LENGTH; ++i) {
-        if (bit_count < 6) {
+        if (bit_count < NAME_CODE_BITS) {
             bits |= uint32_t{restore_name_byte(byte_at(line, position), position)} << bit_count;
             ++position;
             bit_count += 8;
         }
-        uint8_t code = bits & 63;
-        bits >>= 6;
-        bit_count -= 6;
+        uint8_t code = bits & NAME_CODE_MASK;
+        bits >>= NAME_CODE_BITS;
+        bit_count -= NAME_CODE_BITS;
         if (code == NAME_END_CODE)
             return position;
         if (i == MAX_NAME_LENGTH || code < FIRST_NAME_CODE || code >= NAME_END_CODE)
@@ -86,17 +97,17 @@ size_t decode_name(std::string_view line, HighscoreEntry& entry)
 void encode_score(uint32_t score, std::string& line)
 {
     do {
-        uint8_t byte = SCORE_BYTE_BASE + (score & 127);
-        line += static_cast<char>(byte == 26 ? SCORE_ESCAPE_26 : byte);
-        score >>= 7;
+        uint8_t byte = SCORE_BYTE_BASE + (score & SCORE_GROUP_MASK);
+        line += static_cast<char>(byte == DOS_END_OF_FILE ? SCORE_ESCAPE_26 : byte);
+        score >>= SCORE_GROUP_BITS;
     } while (score != 0);
 }
 
 void encode_lines(uint16_t lines, std::string& line)
 {
     do {
-        line += static_cast<char>(LINES_BYTE_BASE + (lines & 63));
-        lines >>= 6;
+        line += static_cast<char>(LINES_BYTE_BASE + (lines & LINES_GROUP_MASK));
+        lines >>= LINES_GROUP_BITS;
     } while (lines != 0);
 }
 
@@ -107,7 +118,7 @@ std::optional<std::pair<uint32_t, size_t>> decode_score(std::string_view line, s
     if (is_line_end(byte_at(line, first)))
         return std::nullopt;
     // The lowest bits of the first score byte tell which terminator closes the part.
-    uint8_t terminator = TERMINATOR_BASE + ((restore_score_byte(byte_at(line, first)) - SCORE_BYTE_BASE) & 7);
+    uint8_t terminator = TERMINATOR_BASE + ((restore_score_byte(byte_at(line, first)) - SCORE_BYTE_BASE) & SCORE_LOW_BITS_MASK);
     size_t end = first + 1;
     for (; byte_at(line, end) != terminator; ++end)
         if (is_line_end(byte_at(line, end)))
@@ -118,7 +129,7 @@ std::optional<std::pair<uint32_t, size_t>> decode_score(std::string_view line, s
         uint8_t byte = restore_score_byte(byte_at(line, i));
         if (byte < SCORE_BYTE_BASE)
             return std::nullopt;
-        score = (score << 7) + (byte - SCORE_BYTE_BASE);
+        score = (score << SCORE_GROUP_BITS) + (byte - SCORE_BYTE_BASE);
     }
     return std::pair{score, end};
 }
@@ -131,9 +142,9 @@ bool decode_levels(std::string_view line, size_t at, uint32_t score, HighscoreEn
     uint8_t end_byte = byte_at(line, at + 1);
     if (is_line_end(start_byte) || is_line_end(end_byte))
         return false;
-    int start_level = start_byte - LEVEL_BYTE_BASE - static_cast<int>(score & 7);
+    int start_level = start_byte - LEVEL_BYTE_BASE - static_cast<int>(score & SCORE_LOW_BITS_MASK);
     auto end_level = static_cast<int8_t>(end_byte - start_byte);
-    if (start_level < 0 || start_level > 10 || end_level < start_level)
+    if (start_level < 0 || start_level > MAX_START_LEVEL || end_level < start_level)
         return false;
     entry.start_level = static_cast<int8_t>(start_level);
     entry.end_level = end_level;
@@ -154,7 +165,7 @@ std::optional<uint16_t> decode_lines(std::string_view line, size_t first)
         uint8_t byte = byte_at(line, i);
         if (byte < LINES_BYTE_BASE)
             return std::nullopt;
-        lines = static_cast<uint16_t>((lines << 6) + (byte - LINES_BYTE_BASE));
+        lines = static_cast<uint16_t>((lines << LINES_GROUP_BITS) + (byte - LINES_BYTE_BASE));
     }
     return lines;
 }
@@ -166,7 +177,7 @@ std::string encode_highscore_entry(const HighscoreEntry& entry)
     std::string line;
     encode_name(entry, line);
     encode_score(static_cast<uint32_t>(entry.score), line);
-    uint8_t low_bits = entry.score & 7;
+    uint8_t low_bits = entry.score & SCORE_LOW_BITS_MASK;
     auto start_byte = static_cast<uint8_t>(LEVEL_BYTE_BASE + entry.start_level + low_bits);
     line += static_cast<char>(TERMINATOR_BASE + low_bits);
     line += static_cast<char>(start_byte);

@@ -4,9 +4,13 @@
 #include <cstring>
 
 #include "config/config.h"
-#include "game/game.h"
 
 namespace {
+
+// Where the fields of a list row start, and where the row's text ends.
+constexpr size_t SCORE_COLUMN = 12;
+constexpr size_t LINES_COLUMN = 27;
+constexpr size_t ROW_END_COLUMN = 30;
 
 std::string_view entry_name(const HighscoreEntry& entry)
 {
@@ -47,14 +51,14 @@ std::string list_row(int i)
     std::string row;
     std::snprintf(field, sizeof field, "%2d. %s", i + 1, display_name(i).c_str());
     row += field;
-    pad_to(row, 12);
+    pad_to(row, SCORE_COLUMN);
     std::snprintf(field, sizeof field, "%7ld  %d-%d", static_cast<long>(entry.score),
                   entry.start_level, entry.end_level);
     row += field;
-    pad_to(row, 27);
+    pad_to(row, LINES_COLUMN);
     std::snprintf(field, sizeof field, "%3d", entry.lines);
     row += field;
-    row.resize(30, ' ');
+    row.resize(ROW_END_COLUMN, ' ');
     row += i + 1 < HIGHSCORE_COUNT ? " \n" : "\n";
     return row;
 }
@@ -81,23 +85,6 @@ void insert_highscore(const HighscoreEntry& entry)
             return;
     std::copy_backward(highscore_table.begin() + p, highscore_table.end() - 1, highscore_table.end());
     highscore_table[p] = entry;
-}
-
-std::optional<HighscoreEntry> finished_game_entry(std::string_view typed_name)
-{
-    std::string_view name = typed_name.substr(0, MAX_NAME_LENGTH);
-    while (!name.empty() && name.back() == ' ')
-        name.remove_suffix(1);
-    if (name.empty())
-        return std::nullopt;
-    const Player& player = current_game->players[0];
-    HighscoreEntry entry{};
-    name.copy(entry.name.data(), name.size());
-    entry.score = player.score;
-    entry.start_level = player.start_level;
-    entry.end_level = player.level;
-    entry.lines = player.lines;
-    return entry;
 }
 
 std::string display_name(int index)

@@ -21,11 +21,11 @@
 
 #include <array>
 #include <cstdint>
-#include <cstdio>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
+
+#include "config/config.h"
 
 constexpr int HIGHSCORE_COUNT = 10;
 
@@ -75,7 +75,7 @@ constexpr uint8_t LEVEL_BYTE_BASE = 40;   // start 40..57, end up to 184
 constexpr uint8_t LINES_BYTE_BASE = 48;   // lines bytes 48..111
 
 // The bytes a text read would lose or stop at, in the order of the escapes.
-constexpr std::array<uint8_t, 4> UNSAFE_BYTES = {0, '\n', '\r', 26};
+constexpr std::array<uint8_t, 4> UNSAFE_BYTES = {0, '\n', '\r', DOS_END_OF_FILE};
 
 // Escapes in the name part, by byte position modulo 3 (the packing repeats
 // every three bytes), for each of UNSAFE_BYTES. With codes 4..49 byte 3k
@@ -103,19 +103,10 @@ std::optional<HighscoreEntry> decode_highscore_entry(std::string_view line);
 
 // ---- Reading lines ---------------------------------------------------------
 
-// Lines are read in pieces through a buffer that holds the longest entry
-// line whole; a longer line comes in several pieces, each taken as a line.
+// Lines are read as DOS text (config.h) in pieces through a buffer that
+// holds the longest entry line whole; a longer line comes in several pieces,
+// each taken as a line.
 constexpr int HIGHSCORE_LINE_SIZE = MAX_ENCODED_ENTRY + 2;  // with line feed and NUL
-
-// Where highscore lines come from: an open file, or else a byte string. Both
-// read like DOS text: carriage returns are dropped and a byte 26 ends the
-// input.
-struct LineSource {
-    std::FILE* file;        // read when not null; the caller opens and closes it
-    std::string_view text;  // read when there is no file
-    size_t position;        // next byte of text
-    bool ended;             // the end or a byte 26 has been reached
-};
 
 struct LinePiece {
     std::array<char, HIGHSCORE_LINE_SIZE> bytes;
@@ -123,13 +114,6 @@ struct LinePiece {
     std::string_view view() const { return {bytes.data(), length}; }
 };
 
-LineSource file_source(std::FILE* file);
-LineSource text_source(std::string_view text);
-void rewind_source(LineSource& source);
-// Reads the next piece of a line into buffer: at most its size less one
-// bytes, up to and with the line feed, then a NUL. The piece's length; 0 at
-// the end of the input.
-size_t read_text_piece(LineSource& source, std::span<char> buffer);
 // The next piece of a line; false at the end of the input.
 bool read_line_piece(LineSource& source, LinePiece& piece);
 
@@ -145,9 +129,11 @@ void merge_highscore_file(const char* file_name);
 // true when the table is not empty afterwards.
 bool load_highscores(const char* file_name);
 
+// The header of the configuration file's last section, which holds the
+// entries.
+constexpr std::string_view HISCORE_HEADER = "[hiscore]\n";
 // Each used entry in table order as an encoded line and a line feed.
 void write_highscores(std::string& text);
-void write_highscores(std::FILE* file);
 
 // ---- The table -------------------------------------------------------------
 
@@ -155,12 +141,6 @@ void write_highscores(std::FILE* file);
 // of 0 or below, an entry that would be eleventh, and an entry equal to one
 // in the table in name, score and lines stay out.
 void insert_highscore(const HighscoreEntry& entry);
-// The finished single-player game as an entry under the typed name with its
-// trailing spaces cut; nothing when no name remains.
-std::optional<HighscoreEntry> finished_game_entry(std::string_view typed_name);
-// Adds the finished game and saves the configuration: 1 on success (also
-// when the name was blank), 0 when the file could not be written.
-int add_highscore(std::string_view typed_name);
 
 // The name of entry index as the terminal can show it: without Latin-1,
 // Å and Ä become A, Ö becomes O and Ü becomes U.

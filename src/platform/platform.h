@@ -1,11 +1,15 @@
 #pragma once
 // The only door to the operating system. Everything above platform/ reaches
-// time, key bytes, output bytes, the terminal and the environment through
-// these calls. The game binds them to the real terminal (platform_linux.cpp);
-// the unit tests bind them to a fake clock, a scripted key source and a
-// captured output buffer (tests/support/fake_platform.cpp).
+// time, key bytes, output bytes, the terminal, the environment and files
+// through these calls. The game binds them to the real terminal and file
+// system (platform_linux.cpp); the unit tests bind them to a fake clock, a
+// scripted key source, a captured output buffer and a table of files in
+// memory (tests/support/fake_platform.cpp).
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 
 // Monotonic milliseconds since an arbitrary origin; never goes back.
@@ -37,3 +41,24 @@ const char* platform_env(const char* name);
 // signal handlers that put it back; platform_raw_mode_off undoes both.
 void platform_raw_mode_on();
 void platform_raw_mode_off();
+
+// ---- Files -----------------------------------------------------------------
+//
+// Whole files by path, as bytes: a file is read at once and replaced at once,
+// so no caller holds an open file.
+
+// The file's bytes up to its end, a read error or limit, whichever comes
+// first; nothing when it cannot be opened.
+std::optional<std::string> platform_read_file(const std::string& path, size_t limit);
+
+// False when path names a file that this process may not write (or that
+// cannot be looked at); true for a writable file and for a missing one,
+// which a replace creates.
+bool platform_file_writable(const std::string& path);
+
+// Puts bytes in place of the file at path: a temporary file beside it is
+// written whole, synced and renamed over it, so the old file stays as it was
+// whatever fails. The new file keeps the old one's permission bits; a new
+// file gets 0644 under the umask. False when any step failed; no temporary
+// file is left behind.
+bool platform_replace_file(const std::string& path, std::string_view bytes);

@@ -1,14 +1,19 @@
-// The platform seam bound to a Linux terminal: standard input and output
-// file descriptors, termios, poll() and CLOCK_MONOTONIC.
+// The platform seam bound to a Linux terminal and file system: standard
+// input and output file descriptors, termios, poll(), CLOCK_MONOTONIC, and
+// files replaced through a temporary file and rename().
 
 #include "platform/platform.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -29,17 +34,18 @@ LinuxTerminal linux_terminal{};
 
 constexpr int FATAL_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
-void write_all(const char* bytes, size_t count)
+// Writes all bytes to fd, going on after a short write; false on an error.
+bool write_all(int fd, std::string_view bytes)
 {
-    while (count > 0) {
-        ssize_t n = write(OUTPUT_FD, bytes, count);
+    while (!bytes.empty()) {
+        ssize_t n = write(fd, bytes.data(), bytes.size());
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
-            return;
-        bytes += n;
-        count -= static_cast<size_t>(n);
+            return false;
+        bytes.remove_prefix(static_cast<size_t>(n));
     }
+    return true;
 }
 
 void restore_saved_settings()
@@ -63,8 +69,7 @@ void on_fatal_signal(int signal_number)
 {
     if (linux_terminal.active) {
         restore_saved_settings();
-        static const char reset[] = "\033[m\n";
-        write_all(reset, sizeof reset - 1);
+        write_all(OUTPUT_FD, "\033[m\n");
     }
     set_handler(signal_number, SIG_DFL);
     raise(signal_number);
@@ -151,7 +156,7 @@ void platform_sleep_ms(int ms)
 
 void platform_write(std::string_view bytes)
 {
-    write_all(bytes.data(), bytes.size());
+    write_all(OUTPUT_FD, bytes);
 }
 
 bool platform_terminal_size(int& columns, int& lines)
@@ -196,4 +201,75 @@ void platform_raw_mode_off()
         set_handler(signal_number, SIG_DFL);
     set_handler(SIGTSTP, SIG_DFL);
     set_handler(SIGCONT, SIG_DFL);
+}
+
+// ---- Files -----------------------------------------------------------------
+
+namespace {
+
+constexpr mode_t NEW_FILE_MODE = 0644;
+constexpr size_t READ_CHUNK = 16 * 1024;
+
+// The old file's permissions, or those a new file gets under the umask.
+mode_t file_mode(const std::string& path)
+{
+    struct stat status{};
+    if (stat(path.c_str(), &status) == 0)
+        return status.st_mode & 07777;
+    mode_t mask = umask(0);
+    umask(mask);
+    return NEW_FILE_MODE & ~mask;
+}
+
+bool fill_temp_file(int fd, const std::string& path, std::string_view bytes)
+{
+    return fchmod(fd, file_mode(path)) == 0 && write_all(fd, bytes) && fsync(fd) == 0;
+}
+
+// The bytes up to the end of the file, a read error or limit, whichever
+// comes first.
+std::string read_up_to(int fd, size_t limit)
+{
+    std::string contents;
+    char chunk[READ_CHUNK];
+    while (contents.size() < limit) {
+        ssize_t n = read(fd, chunk, std::min(sizeof chunk, limit - contents.size()));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        contents.append(chunk, static_cast<size_t>(n));
+    }
+    return contents;
+}
+
+}  // namespace
+
+std::optional<std::string> platform_read_file(const std::string& path, size_t limit)
+{
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    std::string contents = read_up_to(fd, limit);
+    close(fd);
+    return contents;
+}
+
+bool platform_file_writable(const std::string& path)
+{
+    return access(path.c_str(), W_OK) == 0 || errno == ENOENT;
+}
+
+bool platform_replace_file(const std::string& path, std::string_view bytes)
+{
+    std::string temp_path = path + ".tmpXXXXXX";
+    int fd = mkstemp(temp_path.data());
+    if (fd < 0)
+        return false;
+    bool written = fill_temp_file(fd, path, bytes);
+    written = close(fd) == 0 && written;
+    if (written && std::rename(temp_path.c_str(), path.c_str()) == 0)
+        return true;
+    unlink(temp_path.c_str());
+    return false;
 }

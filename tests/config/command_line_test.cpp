@@ -1,9 +1,6 @@
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "config/config.h"
@@ -11,8 +8,6 @@
 #include "highscores/highscores.h"
 #include "support/test_fixture.h"
 #include "terminal/terminal.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -72,13 +67,6 @@ HighscoreEntry entry(const char* name, int32_t score, int16_t lines)
     made.lines = lines;
     return made;
 }
-
-// A scratch directory, gone with the test.
-struct ScratchDir {
-    fs::path path = fs::temp_directory_path() / ("blokfall-cmdline-" + std::to_string(getpid()));
-    ScratchDir() { fs::create_directories(path); }
-    ~ScratchDir() { fs::remove_all(path); }
-};
 
 using CommandLine = BlokfallTest;
 using CommandLineDeathTest = BlokfallTest;
@@ -444,11 +432,10 @@ TEST_F(CommandLineDeathTest, MissingTermArgumentsEndWithStatusOne)
 
 TEST_F(CommandLine, HiscoresFileMergesAndTheProgramGoesOn)
 {
-    ScratchDir dir;
-    config_file.path = (dir.path / "blokfall.cfg").string();  // no such file
-    std::string list = (dir.path / "scores").string();
-    std::ofstream(list, std::ios::binary) << encode_highscore_entry(entry("ANNA", 15000, 40)) << "\n"
-                                          << encode_highscore_entry(entry("BO", 20000, 50)) << "\n";
+    config_file.path = "/games/blokfall.cfg";  // no such file
+    std::string list = "/games/scores";
+    fake_set_file(list, encode_highscore_entry(entry("ANNA", 15000, 40)) + "\n" +
+                            encode_highscore_entry(entry("BO", 20000, 50)) + "\n");
 
     run({"-hiscores", list, "-level", "4"});
     EXPECT_STREQ(highscore_table[0].name.data(), "BO");

@@ -1,20 +1,13 @@
 #include <algorithm>
-#include <cerrno>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 #include "config/config.h"
 #include "drawing/drawing.h"
 #include "highscores/highscores.h"
 #include "keyboard/keyboard_internal.h"
+#include "saving/saving.h"
 #include "support/test_fixture.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -31,27 +24,10 @@ bool store_is_empty()
     return !config_store.root.first_option && !config_store.root.next;
 }
 
+// The file's bytes, empty when there is none.
 std::string file_contents(const std::string& path)
 {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream contents;
-    contents << file.rdbuf();
-    return contents.str();
-}
-
-void write_file(const std::string& path, std::string_view contents)
-{
-    std::ofstream file(path, std::ios::binary);
-    file << contents;
-}
-
-std::vector<std::string> directory_entries(const std::string& dir)
-{
-    std::vector<std::string> names;
-    for (const fs::directory_entry& entry : fs::directory_iterator(dir))
-        names.push_back(entry.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
+    return fake_file(path).value_or("");
 }
 
 // Every option of the store as "section/key=I:number" or "section/key=T:text",
@@ -88,20 +64,6 @@ void expect_same_entries(const HighscoreEntry& a, const HighscoreEntry& b)
     EXPECT_EQ(a.start_level, b.start_level);
     EXPECT_EQ(a.end_level, b.end_level);
     EXPECT_EQ(a.lines, b.lines);
-}
-
-long fail_after_half(int fd, const char* bytes, size_t count)
-{
-    if (count < 8) {
-        errno = ENOSPC;
-        return -1;
-    }
-    return ::write(fd, bytes, count / 2);
-}
-
-long write_three_bytes_at_a_time(int fd, const char* bytes, size_t count)
-{
-    return ::write(fd, bytes, std::min<size_t>(count, 3));
 }
 
 }  // namespace
@@ -384,28 +346,32 @@ TEST_F(ConfigPath, FileLiesBesideTheProgram)
 
 // ---- Files ------------------------------------------------------------------
 
+// The file lives in the fake platform's table.
 class ConfigFile : public BlokfallTest {
 protected:
     void SetUp() override
     {
         BlokfallTest::SetUp();
-        char pattern[] = "/tmp/blokfall-config-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-        path = dir + "/blokfall.cfg";
         config_file.path = path;
     }
-    void TearDown() override { fs::remove_all(dir); }
 
-    // Forgets everything the program holds, as a new run would.
+    // Forgets everything the program holds, as a new run would; the file
+    // stays, as on a disk.
     void restart()
     {
+        std::optional<std::string> file = fake_file(path);
         reset_all_subsystems();
+        if (file)
+            fake_set_file(path, *file);
         config_file.path = path;
     }
 
-    std::string dir;
-    std::string path;
+    void write_file(const std::string& file_path, std::string_view contents)
+    {
+        fake_set_file(file_path, contents);
+    }
+
+    const std::string path = "/games/blokfall.cfg";
 };
 
 TEST_F(ConfigFile, MissingFileLeavesEverythingAtItsDefault)
@@ -439,7 +405,6 @@ TEST_F(ConfigFile, SaveWritesTheStoreInListOrderAndEmptiesIt)
               "[player1]\nlevel=3\n"
               "[term]\nblock=[]\nbg=1\n");
     EXPECT_TRUE(store_is_empty());
-    EXPECT_EQ(directory_entries(dir), std::vector<std::string>{"blokfall.cfg"});
 }
 
 TEST_F(ConfigFile, RoundTripKeepsWhatTheFileMeans)
@@ -521,35 +486,6 @@ TEST_F(ConfigFile, SectionsAfterTheHighscoresAreLost)
     EXPECT_TRUE(store_is_empty());
 }
 
-TEST_F(ConfigFile, PermissionsOfTheOldFileAreKept)
-{
-    write_file(path, "level=1\n");
-    ASSERT_EQ(chmod(path.c_str(), 0600), 0);
-    ASSERT_EQ(save_config(), 1);
-    struct stat status{};
-    ASSERT_EQ(stat(path.c_str(), &status), 0);
-    EXPECT_EQ(status.st_mode & 07777, 0600u);
-}
-
-TEST_F(ConfigFile, NewFileGetsReadWriteForTheOwnerUnderTheUmask)
-{
-    mode_t old_mask = umask(0027);
-    int saved = save_config();
-    umask(old_mask);
-    ASSERT_EQ(saved, 1);
-    struct stat status{};
-    ASSERT_EQ(stat(path.c_str(), &status), 0);
-    EXPECT_EQ(status.st_mode & 07777, 0640u);
-}
-
-TEST_F(ConfigFile, PartialWritesStillWriteEverything)
-{
-    set_option("", "block", "a long text for many short writes", OPT_TEXT);
-    config_file.write_bytes = write_three_bytes_at_a_time;
-    ASSERT_EQ(save_config(), 1);
-    EXPECT_EQ(file_contents(path), "block=a long text for many short writes\n[stdin]\n");
-}
-
 TEST_F(ConfigFile, FailedWriteLeavesTheOldFileByteForByte)
 {
     const std::string old = "level=1\n[term]\nbg=1\n[hiscore]\n" +
@@ -558,49 +494,38 @@ TEST_F(ConfigFile, FailedWriteLeavesTheOldFileByteForByte)
     set_option("", "level", 9, OPT_INT);
     const std::string long_text(200, 'x');
     set_option("", "block", std::string_view(long_text), OPT_TEXT);
-    config_file.write_bytes = fail_after_half;
+    fake_fail_replace(path, true);
 
     EXPECT_EQ(save_config(), 0);
     EXPECT_EQ(file_contents(path), old);
-    EXPECT_EQ(directory_entries(dir), std::vector<std::string>{"blokfall.cfg"});
     EXPECT_EQ(get_int("", "level"), 9);  // the store keeps what was not saved
 
-    config_file.write_bytes = nullptr;
+    fake_fail_replace(path, false);
     ASSERT_EQ(save_config(), 1);
     EXPECT_NE(file_contents(path).find("level=9\n"), std::string::npos);
 }
 
-TEST_F(ConfigFile, UnreplaceableFileGivesZeroAndStaysAsItWas)
-{
-    // A directory in the file's place cannot be replaced, not even by root.
-    fs::create_directory(path);
-    write_file(path + "/inside", "old");
-    set_option("", "level", 4, OPT_INT);
-
-    EXPECT_EQ(save_config(), 0);
-    EXPECT_TRUE(fs::is_directory(path));
-    EXPECT_EQ(file_contents(path + "/inside"), "old");
-    EXPECT_EQ(directory_entries(dir), std::vector<std::string>{"blokfall.cfg"});
-    EXPECT_EQ(get_int("", "level"), 4);
-}
-
+// Root may write any file, so this is the decision itself, on a file the
+// fake platform reports as not writable; tests/platform checks that report
+// for an unprivileged user on a real file.
 TEST_F(ConfigFile, ReadOnlyFileIsNotReplaced)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root may write any file";
     write_file(path, "level=1\n");
-    ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+    fake_set_read_only(path);
     set_option("", "level", 4, OPT_INT);
     EXPECT_EQ(save_config(), 0);
     EXPECT_EQ(file_contents(path), "level=1\n");
+    EXPECT_EQ(get_int("", "level"), 4);
 }
 
 TEST_F(ConfigFile, SaveAtExitReportsAFailureWithThePath)
 {
-    config_file.path = dir + "/missing/blokfall.cfg";
+    config_file.path = "/games/missing/blokfall.cfg";
+    fake_fail_replace(config_file.path, true);  // as when the folder is missing
     fake_take_output();
     save_config_at_exit();
-    EXPECT_EQ(fake_take_output(), "ERROR! Could not save configuration to " + dir + "/missing/blokfall.cfg\n");
+    EXPECT_EQ(fake_take_output(), "ERROR! Could not save configuration to /games/missing/blokfall.cfg\n");
+    EXPECT_FALSE(fake_file(config_file.path));
 
     config_file.path = path;
     save_config_at_exit();

@@ -1,11 +1,9 @@
 #pragma once
 // Helpers for the highscore tests: entries by value, the table as words, and
-// a directory of files of each test's own.
+// files on the fake platform.
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -47,43 +45,20 @@ inline Words table_words()
     return words;
 }
 
+// Files in the fake platform's table, under a folder of the test's own name.
 class HighscoreFileTest : public BlokfallTest {
 protected:
-    std::filesystem::path dir;
-
-    void SetUp() override
-    {
-        BlokfallTest::SetUp();
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = std::filesystem::path(::testing::TempDir()) / "blokfall_highscores" /
-              (std::string(info->test_suite_name()) + "." + info->name());
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-    }
-    void TearDown() override { std::filesystem::remove_all(dir); }
-
-    std::string path_of(const std::string& name) const { return (dir / name).string(); }
+    std::string path_of(const std::string& name) const { return "/scores/" + name; }
 
     std::string write_file(const std::string& name, const std::string& bytes) const
     {
         std::string path = path_of(name);
-        std::FILE* file = std::fopen(path.c_str(), "wb");
-        EXPECT_NE(file, nullptr);
-        if (file) {
-            std::fwrite(bytes.data(), 1, bytes.size(), file);
-            std::fclose(file);
-        }
+        fake_set_file(path, bytes);
         return path;
     }
 
     std::string read_file(const std::string& name) const
     {
-        std::string bytes;
-        if (std::FILE* file = std::fopen(path_of(name).c_str(), "rb")) {
-            for (int c; (c = std::fgetc(file)) != EOF;)
-                bytes += static_cast<char>(c);
-            std::fclose(file);
-        }
-        return bytes;
+        return fake_file(path_of(name)).value_or("");
     }
 };

@@ -173,11 +173,9 @@ TEST_F(HighscoreFiles, MissingFileAddsNothing)
 TEST_F(HighscoreFiles, WrittenFileReadsBack)
 {
     insert_highscore(make_entry("ANNA", 9000, 2, 7, 80));
-    std::string path = path_of("written");
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(file, nullptr);
-    write_highscores(file);
-    std::fclose(file);
+    std::string text;
+    write_highscores(text);
+    std::string path = write_file("written", text);
 
     reset_highscores();
     merge_highscore_file(path.c_str());

@@ -4,17 +4,16 @@
 #include "config/config.h"
 #include "game/game.h"
 #include "highscores/highscores.h"
+#include "saving/saving.h"
 #include "support/screen_model.h"
 #include "support/test_fixture.h"
 #include "terminal/terminal.h"
 
+#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -31,6 +30,15 @@ constexpr char ENTER[] = "\r";
 constexpr char ESC[] = "\033";   // only ever the last key pushed, or it starts a sequence
 
 const char* const CHOICES[] = {"Play again", "Exit"};
+
+const std::string CONFIG_FILE_PATH = "/games/blokfall.cfg";
+
+// A death test sees only the child's standard error, and the file the child
+// saves lives in the child's fake platform: the child tells as it exits.
+void report_config_file()
+{
+    std::fputs(fake_file(CONFIG_FILE_PATH) ? "config written\n" : "config not written\n", stderr);
+}
 
 // Where a name entry run by a test stands on the screen.
 constexpr int FIELD_X = 4;
@@ -66,39 +74,29 @@ HighscoreEntry entry(const std::string& name, int32_t score)
     return e;
 }
 
-long failing_write(int, const char*, size_t) { return -1; }
-
 class GameOverTest : public BlokfallTest {
 protected:
     void SetUp() override
     {
         BlokfallTest::SetUp();
-        char pattern[] = "/tmp/blokfall-gameover-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
         restart();
     }
-    void TearDown() override
-    {
-        current_game = nullptr;
-        fs::remove_all(dir);
-    }
+    void TearDown() override { current_game = nullptr; }
 
     // A fresh start for the next case of a table: colour mode with line
-    // drawing, the configuration file in the test's own directory.
+    // drawing, no configuration file yet.
     void restart()
     {
         reset_all_subsystems();
         terminal.flags = 0;
         config_file.path = config_file_path();
-        fs::remove(config_file_path());
         game = Game{};
         current_game = &game;
         screen = ScreenModel{80, 25};
     }
 
-    std::string config_file_path() const { return dir + "/blokfall.cfg"; }
-    bool config_written() const { return fs::exists(config_file_path()); }
+    std::string config_file_path() const { return CONFIG_FILE_PATH; }
+    bool config_written() const { return fake_file(config_file_path()).has_value(); }
 
     // What the program has flushed so far, as the terminal shows it.
     ScreenModel& flushed()
@@ -147,7 +145,6 @@ protected:
         return screen.row_text(row).find(text) != std::string::npos;
     }
 
-    std::string dir;
     Game game{};
     NameBuffer name{};
     ScreenModel screen{80, 25};
@@ -530,7 +527,7 @@ TEST_F(GameOver, SavedEntryIsShownInItsScoreWindow)
 
 TEST_F(GameOver, FailedSaveShowsTheErrorAndKeepsTheName)
 {
-    config_file.write_bytes = failing_write;
+    fake_fail_replace(config_file_path(), true);
     EXPECT_EQ(congratulate(50000, std::string("abc") + ENTER + "x" + ENTER + ESC), 0);
     shown();
     EXPECT_EQ(screen.text(11, 5, 22), "ERROR! Could not save ");
@@ -626,7 +623,12 @@ TEST_F(GameOverExitDeathTest, ExitAndQEndTheProgramWithoutSaving)
         restart();
         game.players[0].score = 50000;
         fake_push_keys(c.keys);
-        EXPECT_EXIT(c.screen(), testing::ExitedWithCode(0), "");
-        EXPECT_EQ(config_written(), c.saved);
+        EXPECT_EXIT(
+            {
+                std::atexit(report_config_file);
+                c.screen();
+            },
+            testing::ExitedWithCode(0), c.saved ? "^config written\n$" : "^config not written\n$");
+        EXPECT_FALSE(config_written());  // the child's file stays in the child
     }
 }

@@ -2,16 +2,23 @@
 
 #include "platform/platform.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <map>
+#include <set>
 
 namespace {
 
 struct ScriptedByte {
     uint32_t at_ms;
     unsigned char byte;
+};
+
+struct FakeFile {
+    std::string bytes;
+    bool read_only;
 };
 
 struct FakePlatform {
@@ -22,6 +29,8 @@ struct FakePlatform {
     int columns;
     int lines;
     bool raw_mode;
+    std::map<std::string, FakeFile> files;
+    std::set<std::string> failing_replaces;
 };
 
 FakePlatform fake;
@@ -37,7 +46,7 @@ bool byte_ready()
 
 void fake_reset()
 {
-    fake = FakePlatform{1000, {}, {}, {}, 0, 0, false};
+    fake = FakePlatform{1000, {}, {}, {}, 0, 0, false, {}, {}};
 }
 
 uint32_t fake_now() { return fake.now_ms; }
@@ -75,6 +84,28 @@ void fake_set_terminal_size(int columns, int lines)
 }
 
 bool fake_raw_mode() { return fake.raw_mode; }
+
+void fake_set_file(const std::string& path, std::string_view bytes)
+{
+    fake.files[path] = FakeFile{std::string(bytes), false};
+}
+
+std::optional<std::string> fake_file(const std::string& path)
+{
+    auto found = fake.files.find(path);
+    if (found == fake.files.end())
+        return std::nullopt;
+    return found->second.bytes;
+}
+
+void fake_set_read_only(const std::string& path) { fake.files.at(path).read_only = true; }
+void fake_fail_replace(const std::string& path, bool fails)
+{
+    if (fails)
+        fake.failing_replaces.insert(path);
+    else
+        fake.failing_replaces.erase(path);
+}
 
 uint32_t platform_now_ms() { return fake.now_ms; }
 uint32_t platform_calendar_seconds() { return 1234567; }
@@ -134,3 +165,25 @@ const char* platform_env(const char* name)
 
 void platform_raw_mode_on() { fake.raw_mode = true; }
 void platform_raw_mode_off() { fake.raw_mode = false; }
+
+std::optional<std::string> platform_read_file(const std::string& path, size_t limit)
+{
+    std::optional<std::string> bytes = fake_file(path);
+    if (bytes)
+        bytes->resize(std::min(bytes->size(), limit));
+    return bytes;
+}
+
+bool platform_file_writable(const std::string& path)
+{
+    auto found = fake.files.find(path);
+    return found == fake.files.end() || !found->second.read_only;
+}
+
+bool platform_replace_file(const std::string& path, std::string_view bytes)
+{
+    if (fake.failing_replaces.count(path))
+        return false;
+    fake.files[path].bytes = bytes;  // a replaced file keeps its permissions
+    return true;
+}

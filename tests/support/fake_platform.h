@@ -6,12 +6,17 @@
 // A wait that finds no byte jumps the clock to the first scripted byte within
 // its limit, or by the whole limit, so "push these keys and run until the
 // piece locks" is exact and instant.
+//
+// Files live in a table of path and bytes that starts empty; there are no
+// folders. A replace puts the bytes in place whole or, where the test made
+// it fail, leaves the old file as it was.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
-void fake_reset();                       // time 1000, no keys, no output, no env, no size
+void fake_reset();                       // time 1000, no keys, output, env, size or files
 uint32_t fake_now();
 void fake_advance(uint32_t ms);
 void fake_push_keys(std::string_view bytes);                  // readable now
@@ -22,3 +27,11 @@ std::string fake_take_output();           // returns and clears the captured byt
 void fake_set_env(const char* name, const char* value);       // null value unsets
 void fake_set_terminal_size(int columns, int lines);          // 0x0: no terminal
 bool fake_raw_mode();                    // true between raw_mode_on and raw_mode_off
+void fake_set_file(const std::string& path, std::string_view bytes);  // a writable file
+std::optional<std::string> fake_file(const std::string& path);        // nothing: no such file
+// The file stays readable, but this process may not write it. A replace
+// still goes through, as rename() over a read-only file does.
+void fake_set_read_only(const std::string& path);
+// While fails is set, every replace of path fails, as with a full disk or a
+// missing folder; the old file, if any, stays.
+void fake_fail_replace(const std::string& path, bool fails);

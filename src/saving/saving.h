@@ -1,0 +1,26 @@
+#pragma once
+// Saving blokfall.cfg. The file holds the settings of the configuration
+// store (config/) followed by the highscore table (highscores/); each of
+// those folders knows only its own part. A save first takes in what the
+// file holds now, its settings while the store is empty and always its
+// highscores, so two runs sharing the file keep each other's entries.
+
+#include <optional>
+#include <string_view>
+
+#include "highscores/highscores.h"
+
+// Merges the file, writes the settings and the table in its place and
+// empties the store: 1, or 0 when the file was not written (also when this
+// process may not write it), and the store then keeps its content.
+int save_config();
+// save_config; on failure prints the error with the file's path.
+void save_config_at_exit();
+
+// The finished single-player game as an entry under the typed name with its
+// trailing spaces cut; nothing when no name remains.
+std::optional<HighscoreEntry> finished_game_entry(std::string_view typed_name);
+// Adds the finished game and saves at once: 1 on success (also when the name
+// was blank), 0 when the file could not be written; the entry then stays in
+// the table for the next save.
+int add_highscore(std::string_view typed_name);

@@ -1,0 +1,81 @@
+#include <string>
+
+#include "config/config.h"
+#include "game/game.h"
+#include "highscores/highscore_fixture.h"
+#include "saving/saving.h"
+
+namespace {
+
+// The finished game of a single player, and the configuration file on the
+// fake platform.
+class AddHighscore : public HighscoreFileTest {
+protected:
+    Game game{};
+
+    void SetUp() override
+    {
+        HighscoreFileTest::SetUp();
+        config_file.path = path_of("blokfall.cfg");
+        Player& player = game.players[0];
+        player.score = 23456;
+        player.start_level = 4;
+        player.level = 9;
+        player.lines = 57;
+        current_game = &game;
+    }
+    void TearDown() override { current_game = nullptr; }
+};
+
+TEST_F(AddHighscore, EntryTakesTheTypedNameAndTheGame)
+{
+    std::optional<HighscoreEntry> entry = finished_game_entry("KIM   ");
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(std::string(entry->name.data()), "KIM");
+    EXPECT_EQ(entry->score, 23456);
+    EXPECT_EQ(entry->start_level, 4);
+    EXPECT_EQ(entry->end_level, 9);
+    EXPECT_EQ(entry->lines, 57);
+
+    EXPECT_EQ(std::string(finished_game_entry("A B").value().name.data()), "A B");
+    EXPECT_EQ(std::string(finished_game_entry("LONGNAMEX").value().name.data()), "LONGNAM");
+    EXPECT_FALSE(finished_game_entry("       "));
+    EXPECT_FALSE(finished_game_entry(""));
+}
+
+TEST_F(AddHighscore, AddedResultIsSavedAtOnce)
+{
+    write_file("blokfall.cfg", "[hiscore]\n" + line_of("OLD", 30000));
+    EXPECT_EQ(add_highscore("KIM  "), 1);
+    EXPECT_EQ(table_words(), (Words{"OLD 30000", "KIM 23456"}));
+
+    std::string saved = read_file("blokfall.cfg");
+    std::string section = "[hiscore]\n" + line_of("OLD", 30000) +
+                          encode_highscore_entry(highscore_table[1]) + "\n";
+    ASSERT_GE(saved.size(), section.size());
+    EXPECT_EQ(saved.substr(saved.size() - section.size()), section);
+
+    reset_highscores();
+    config_file.path = path_of("blokfall.cfg");
+    ASSERT_TRUE(load_highscores(nullptr));
+    EXPECT_EQ(table_words(), (Words{"OLD 30000", "KIM 23456"}));
+    EXPECT_EQ(highscore_table[1].start_level, 4);
+    EXPECT_EQ(highscore_table[1].end_level, 9);
+    EXPECT_EQ(highscore_table[1].lines, 57);
+}
+
+TEST_F(AddHighscore, BlankNameAddsNothingAndSucceeds)
+{
+    EXPECT_EQ(add_highscore("   "), 1);
+    EXPECT_TRUE(highscore_table_empty());
+    EXPECT_FALSE(fake_file(path_of("blokfall.cfg")));
+}
+
+TEST_F(AddHighscore, FailedSaveKeepsTheEntryInTheTable)
+{
+    fake_fail_replace(config_file.path, true);
+    EXPECT_EQ(add_highscore("KIM"), 0);
+    EXPECT_EQ(table_words(), (Words{"KIM 23456"}));
+}
+
+}  // namespace
