@@ -6,11 +6,8 @@
 #include "highscores/highscores.h"
 #include "keyboard/keyboard.h"
 #include "menus/menus.h"
-<<<<<<< HEAD
 #include "menus/menus_internal.h"
-=======
 #include "saving/saving.h"
->>>>>>> wt-9c
 #include "terminal/terminal.h"
 
 #include <algorithm>
