@@ -100,7 +100,7 @@ void draw_row(int player, int r)
     FieldRow row = record->rows[r];
     int previous = -1;
     for (int c = 0; c < FIELD_WIDTH; ++c) {
-        int colour = (row >> (3 * c)) & 7;
+        int colour = row_cell(row, c);
         if (colour != previous)
             set_cell_colour(colour);
         previous = colour;
@@ -122,8 +122,8 @@ void draw_piece(int player, Shape shape, int x, int y, int mode)
     for (; y < 0; ++y)
         shape = static_cast<Shape>(shape >> 4);
     select_area(player_field_area(player), column, y);
-    if (mode != 2) {
-        draw_pattern(shape, record->piece.colour + (mode == 0 ? MOVING_LOOK : 0), column, y);
+    if (mode != DRAW_ERASE) {
+        draw_pattern(shape, record->piece.colour + (mode == DRAW_FALLING ? MOVING_LOOK : 0), column, y);
         return;
     }
     set_cell_colour(0);
@@ -139,7 +139,7 @@ void draw_field(int player, int top)
         draw_row(player, r);
     const Piece& piece = record->piece;
     if (piece.shape != 0)
-        draw_piece(player, piece.shape, piece.x, piece.y, 0);
+        draw_piece(player, piece.shape, piece.x, piece.y, DRAW_FALLING);
     finish_area(player_field_area(player));
 }
 
@@ -157,6 +157,12 @@ void finish_area(int area)
         drawing.repaint_guard = false;
     }
     flush_output();
+}
+
+void end_drawing_step(int player)
+{
+    finish_area(player_field_area(player));
+    park_cursor();
 }
 
 void draw_next_piece(int player, const Piece* piece)

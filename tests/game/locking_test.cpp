@@ -1,5 +1,3 @@
-#include "game/game.h"
-
 #include "game_fixture.h"
 
 #include <vector>
@@ -20,7 +18,7 @@ using ResetPlayer = GameTest;
 TEST_F(Lock, WritesTheColourIntoTheCoveredCellsAndConsumesTheShape)
 {
     place(O_SHAPE, 4, 18, 4);
-    lock_piece(player);
+    FullRows full_rows = lock_piece(player);
     EXPECT_EQ(row_text(player.rows[17]), "..........");
     EXPECT_EQ(row_text(player.rows[18]), ".....44...");
     EXPECT_EQ(row_text(player.rows[19]), ".....44...");
@@ -33,9 +31,8 @@ TEST_F(Lock, WritesTheColourIntoTheCoveredCellsAndConsumesTheShape)
 
 TEST_F(Lock, AboveTheTopWritesNothingAndEndsTheGame)
 {
-    full_rows = {18, 20, 0, 0};   // left by an earlier lock
     place(T_DOWN, 3, -2);   // the stem in row 0, the top row above the field
-    lock_piece(player);
+    FullRows full_rows = lock_piece(player);
     EXPECT_EQ(piece.shape, 0);
     EXPECT_LT(piece.y, 0);
     EXPECT_EQ(full_rows, (std::array<uint8_t, 4>{0, 0, 0, 0}));
@@ -58,7 +55,7 @@ TEST_F(Lock, TwoFullRowsWithARowBetweenAreBothRemoved)
         ".222222222",
     });
     place(I_UPRIGHT, -1, 16, 1);
-    lock_piece(player);
+    FullRows full_rows = lock_piece(player);
     EXPECT_EQ(full_rows, (std::array<uint8_t, 4>{18, 20, 0, 0}));
     EXPECT_EQ(row_text(player.rows[17]), "..........");
     EXPECT_EQ(row_text(player.rows[18]), "15........");   // down by two rows

@@ -1,8 +1,7 @@
-#include "game/game.h"
+#include "game_fixture.h"
 
 #include "drawing/drawing.h"
 #include "frame/clock.h"
-#include "game_fixture.h"
 #include "support/screen_model.h"
 #include "terminal/terminal.h"
 
