@@ -28,9 +28,9 @@ Player* field_player(int player)
 template <typename WriteCell>
 void walk_pattern(Shape shape, int x, int y, WriteCell write_cell)
 {
-    for (; shape != 0; shape = static_cast<Shape>(shape >> 4), ++y) {
+    for (; shape != 0; shape = static_cast<Shape>(shape >> BOX_ROW_BITS), ++y) {
         move_to(x, y);
-        int bits = shape & 0xF;
+        int bits = shape & BOX_ROW_MASK;
         for (int k = 0; k < 4; ++k) {
             if (bits & (1 << k))
                 write_cell(k);
@@ -120,7 +120,7 @@ void draw_piece(int player, Shape shape, int x, int y, int mode)
         return;
     int column = 2 * x;
     for (; y < 0; ++y)
-        shape = static_cast<Shape>(shape >> 4);
+        shape = static_cast<Shape>(shape >> BOX_ROW_BITS);
     select_area(player_field_area(player), column, y);
     if (mode != DRAW_ERASE) {
         draw_pattern(shape, record->piece.colour + (mode == DRAW_FALLING ? MOVING_LOOK : 0), column, y);
@@ -175,8 +175,8 @@ void draw_next_piece(int player, const Piece* piece)
     if (piece && piece->shape != 0) {
         Shape shape = piece->shape;
         int column = shape == SPAWN_SHAPES[PIECE_I] || shape == SPAWN_SHAPES[PIECE_O] ? 0 : 1;
-        while ((shape & 0xF) == 0)
-            shape = static_cast<Shape>(shape >> 4);
+        while ((shape & BOX_ROW_MASK) == 0)
+            shape = static_cast<Shape>(shape >> BOX_ROW_BITS);
         draw_pattern(shape, piece->colour + MOVING_LOOK, column, 0);
     }
     finish_area(area);

@@ -21,6 +21,8 @@ constexpr int FIELD_WIDTH = 10;
 constexpr int FIELD_HEIGHT = 20;
 using FieldRows = std::array<FieldRow, FIELD_HEIGHT>;   // row 0 first
 
+constexpr int BOX_ROW_BITS = 4;       // bits per box row of a Shape
+constexpr Shape BOX_ROW_MASK = 0xF;   // the bits of box row 0
 constexpr int CELL_BITS = 3;          // bits per cell in a row word
 constexpr FieldRow CELL_MASK = 7;     // the bits of cell 0
 

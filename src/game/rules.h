@@ -15,9 +15,6 @@
 // Fall delays shorter than this remember a refused side move briefly.
 constexpr int FAST_LEVEL_DELAY = 166;  // ms
 
-constexpr int BOX_ROW_BITS = 4;        // bits per box row of a Shape
-constexpr Shape BOX_ROW_MASK = 0xF;    // the bits of box row 0
-
 // The rows a lock found full: row + 1 (1..20) in increasing order, then zeros.
 using FullRows = std::array<uint8_t, 4>;
 

@@ -1,8 +1,10 @@
+// The single-player game on one clock: gravity, the lock delay, the entry
+// delay and the line-clear effect, with the key dispatch both loops share.
+
 #include "game/single_game.h"
 
 #include "drawing/drawing.h"
 #include "frame/clock.h"
-#include "terminal/terminal.h"
 
 #include <algorithm>
 #include <cstdlib>
