@@ -78,6 +78,33 @@ TEST_F(Lock, BTypeTargetReachedByALockEndsTheGame)
     EXPECT_EQ(player.rows[19], 0u);
 }
 
+// Settling reports what the lock did; the screen is left to the caller.
+TEST_F(Lock, SettleReportsTheFilledRowsAndWritesNothing)
+{
+    EXPECT_FALSE(settle_piece(player).locked) << "no piece";
+
+    set_bottom_rows({".222222222", "..22222222"});
+    place(I_UPRIGHT, -1, 16, 1);   // column 0, rows 16..19
+    fake_take_output();
+    LockReport lock = settle_piece(player);
+    EXPECT_TRUE(lock.locked);
+    EXPECT_FALSE(lock.locked_out);
+    EXPECT_FALSE(lock.level_changed);
+    EXPECT_EQ(lock.settled.shape, I_UPRIGHT);
+    EXPECT_EQ(lock.settled.x, -1);
+    EXPECT_EQ(lock.settled.y, 16);
+    EXPECT_EQ(lock.full_rows, (FullRows{19, 0, 0, 0}));
+    EXPECT_EQ(row_text(player.rows[19]), "1.22222222");
+    EXPECT_EQ(row_text(player.rows[18]), "1.........");
+    EXPECT_EQ(player.score, 40);
+
+    place(T_DOWN, 3, -2);
+    lock = settle_piece(player);
+    EXPECT_TRUE(lock.locked_out);
+    EXPECT_EQ(lock.full_rows, (FullRows{0, 0, 0, 0}));
+    EXPECT_EQ(fake_take_output(), "");
+}
+
 TEST_F(Scoring, PointsGrowWithRowsAtOnceAndTheLevelBeforeTheLock)
 {
     struct Case {
