@@ -37,19 +37,27 @@ void draw_frame(const char* s, int n, int x, int y);
 void draw_box(int x, int y, int width, int rows, const char* title);
 
 // Cells, pieces and the field. Player is 1 or 2.
+enum DrawMode : uint8_t {
+    DRAW_FALLING = 0,   // the look of the falling piece
+    DRAW_SETTLED = 1,   // the plain look of settled cells
+    DRAW_ERASE = 2,     // empty cells where the shape has cells
+};
 inline int player_field_area(int player) { return player == 2 ? AREA_FIELD_2 : AREA_FIELD_1; }
 void set_cell_colour(int colour);
 void draw_pattern(Shape shape, int colour, int x, int y);
 void draw_empty_cell(int player, int c);
 void draw_row(int player, int r);
-void draw_piece(int player, Shape shape, int x, int y, int mode);  // 0 falling, 1 settled, 2 erase
+void draw_piece(int player, Shape shape, int x, int y, int mode);  // mode: a DrawMode
 void draw_field(int player, int top);
 void finish_area(int area);
+void end_drawing_step(int player);   // finish the player's field area, park the cursor
 void draw_field_frame(int player);
 int draw_side_line(int x, int y, int rows);
 void draw_outer_lines();
 void draw_next_piece(int player, const Piece* piece);
 void update_drop_indicator(int player, int direction);
+// As update_drop_indicator, for the piece as it stood before a move.
+void update_drop_indicator_for(int player, const Piece& piece, int direction);
 void draw_drop_indicator(int player, int from, int to, int width, int after);
 void reset_drop_indicator(int player);
 void draw_garbage_meter(int player, int count);

@@ -37,7 +37,11 @@ void update_drop_indicator(int player, int direction)
 {
     if (!current_game)
         return;
-    const Piece& piece = current_game->players[player_index(player)].piece;
+    update_drop_indicator_for(player, current_game->players[player_index(player)].piece, direction);
+}
+
+void update_drop_indicator_for(int player, const Piece& piece, int direction)
+{
     Shape shape = piece.shape;
     bool column_0 = shape & PATTERN_COLUMN_0;
     int left = column_0 ? piece.x : piece.x + 1;

@@ -28,9 +28,9 @@ Player* field_player(int player)
 template <typename WriteCell>
 void walk_pattern(Shape shape, int x, int y, WriteCell write_cell)
 {
-    for (; shape != 0; shape = static_cast<Shape>(shape >> 4), ++y) {
+    for (; shape != 0; shape = static_cast<Shape>(shape >> BOX_ROW_BITS), ++y) {
         move_to(x, y);
-        int bits = shape & 0xF;
+        int bits = shape & BOX_ROW_MASK;
         for (int k = 0; k < 4; ++k) {
             if (bits & (1 << k))
                 write_cell(k);
@@ -100,7 +100,7 @@ void draw_row(int player, int r)
     FieldRow row = record->rows[r];
     int previous = -1;
     for (int c = 0; c < FIELD_WIDTH; ++c) {
-        int colour = (row >> (3 * c)) & 7;
+        int colour = row_cell(row, c);
         if (colour != previous)
             set_cell_colour(colour);
         previous = colour;
@@ -120,10 +120,10 @@ void draw_piece(int player, Shape shape, int x, int y, int mode)
         return;
     int column = 2 * x;
     for (; y < 0; ++y)
-        shape = static_cast<Shape>(shape >> 4);
+        shape = static_cast<Shape>(shape >> BOX_ROW_BITS);
     select_area(player_field_area(player), column, y);
-    if (mode != 2) {
-        draw_pattern(shape, record->piece.colour + (mode == 0 ? MOVING_LOOK : 0), column, y);
+    if (mode != DRAW_ERASE) {
+        draw_pattern(shape, record->piece.colour + (mode == DRAW_FALLING ? MOVING_LOOK : 0), column, y);
         return;
     }
     set_cell_colour(0);
@@ -139,7 +139,7 @@ void draw_field(int player, int top)
         draw_row(player, r);
     const Piece& piece = record->piece;
     if (piece.shape != 0)
-        draw_piece(player, piece.shape, piece.x, piece.y, 0);
+        draw_piece(player, piece.shape, piece.x, piece.y, DRAW_FALLING);
     finish_area(player_field_area(player));
 }
 
@@ -159,6 +159,12 @@ void finish_area(int area)
     flush_output();
 }
 
+void end_drawing_step(int player)
+{
+    finish_area(player_field_area(player));
+    park_cursor();
+}
+
 void draw_next_piece(int player, const Piece* piece)
 {
     // A narrow two-player screen has no room for the previews.
@@ -169,8 +175,8 @@ void draw_next_piece(int player, const Piece* piece)
     if (piece && piece->shape != 0) {
         Shape shape = piece->shape;
         int column = shape == SPAWN_SHAPES[PIECE_I] || shape == SPAWN_SHAPES[PIECE_O] ? 0 : 1;
-        while ((shape & 0xF) == 0)
-            shape = static_cast<Shape>(shape >> 4);
+        while ((shape & BOX_ROW_MASK) == 0)
+            shape = static_cast<Shape>(shape >> BOX_ROW_BITS);
         draw_pattern(shape, piece->colour + MOVING_LOOK, column, 0);
     }
     finish_area(area);

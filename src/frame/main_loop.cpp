@@ -4,7 +4,6 @@
 #include "drawing/drawing.h"
 #include "frame/clock.h"
 #include "game/game.h"
-#include "game/single_game.h"
 #include "menus/menus.h"
 #include "saving/saving.h"
 #include "terminal/terminal.h"

@@ -1,5 +1,7 @@
 #pragma once
-// The running game and its rules.
+// The running game: what other folders use of game/. The rules, the loops
+// and the two-player match have internal headers beside their code
+// (rules.h, drawn_moves.h, single_game.h, two_player.h).
 //
 // A playfield is 20 rows of 10 cells, row 0 at the top; rows above the top
 // have negative numbers and are never stored. A FieldRow holds the cell of
@@ -19,10 +21,15 @@ constexpr int FIELD_WIDTH = 10;
 constexpr int FIELD_HEIGHT = 20;
 using FieldRows = std::array<FieldRow, FIELD_HEIGHT>;   // row 0 first
 
+constexpr int BOX_ROW_BITS = 4;       // bits per box row of a Shape
+constexpr Shape BOX_ROW_MASK = 0xF;   // the bits of box row 0
+constexpr int CELL_BITS = 3;          // bits per cell in a row word
+constexpr FieldRow CELL_MASK = 7;     // the bits of cell 0
+
 // The colour of cell c in a row word, 0 when empty.
 inline int row_cell(FieldRow row, int c)
 {
-    return (row >> (3 * c)) & 7;
+    return static_cast<int>((row >> (CELL_BITS * c)) & CELL_MASK);
 }
 
 enum PieceType : uint8_t { PIECE_I, PIECE_J, PIECE_L, PIECE_O, PIECE_S, PIECE_T, PIECE_Z };
@@ -32,9 +39,6 @@ constexpr std::array<Shape, PIECE_TYPES> SPAWN_SHAPES = {0x0F00, 0x0470, 0x0170,
                                                          0x0360, 0x0270, 0x0630};
 constexpr std::array<int8_t, PIECE_TYPES> SPAWN_ROWS = {-4, -3, -3, -2, -3, -3, -3};
 constexpr int SPAWN_COLUMN = 3;
-
-// Fall delays shorter than this remember a refused side move briefly.
-constexpr int FAST_LEVEL_DELAY = 166;  // ms
 
 enum GameFlags : uint8_t { GAME_TWO_PLAYERS = 0x02, GAME_B_TYPE = 0x04 };
 enum GameState : uint8_t { GAME_READY = 0, GAME_RUNNING = 1, GAME_PAUSED = 2, GAME_ENDED = 4 };
@@ -73,11 +77,8 @@ struct Game {
     uint8_t softdrop_speed;   // rows per soft drop
 };
 
-// Game globals: the running game (null outside a game series) and the rows
-// found full by the last lock (row + 1, increasing, then zeros).
+// Game globals: the running game (null outside a game series).
 inline Game* current_game = nullptr;
-inline std::array<uint8_t, 4> full_rows{};
-inline uint32_t random_state = 1;   // the pseudo-random generator behind random_below
 
 void reset_game_globals();
 
@@ -87,53 +88,13 @@ inline bool is_two_player_game()
 }
 // Position in Game::players of player number 1 or 2.
 inline int player_index(int player) { return player == 2 ? 1 : 0; }
-inline int player_number(const Player& player)
-{
-    return &player == &current_game->players[1] ? 2 : 1;
-}
 
-// Pieces and moves.
-void init_piece(Piece& piece, int type);
-bool at_entry_position(const Piece& piece);
-bool is_resting(const Piece& piece, const Player& player);
-bool fits(Shape shape, int x, int y, const std::array<FieldRow, FIELD_HEIGHT>& rows);
-Shape can_shift_left(const Piece& piece, const std::array<FieldRow, FIELD_HEIGHT>& rows);
-Shape can_shift_right(const Piece& piece, const std::array<FieldRow, FIELD_HEIGHT>& rows);
-void shift_left(Player& player);
-void shift_right(Player& player);
-int step_down(Player& player, bool scoring);   // 1 moved, 0 the piece rests
-void drop_rows(Player& player, bool scoring, int n);
-void add_drop_point();
-
-// Locking, rows, score and level.
-void lock_piece(Player& player);
-void remove_rows(Player& player, int n);
-void count_lines(Player& player, int n);
-void level_up(Player& player);
-void reset_player(Player& player);
-
-// Randomizer: seed, then uniform 0..n-1 from a 15-bit generator.
-void seed_random(uint32_t seed);
-int random_below(int n);
-
-// Rotation: a quarter turn in place, never a kick. T, J and L cycle through
-// four shapes about box cell (1, 1); I, S and Z toggle between two and shift
-// one column when the player is right-handed.
-void rotate_piece(Player& player, bool clockwise);
-Shape try_shape(Player& player, Shape shape);   // the shape, or 0 when it does not fit
-
-// Game options, by index: the names the store and the command line use and
-// the highest value each accepts (the lowest is 0). "mode" and "softdrop"
-// have no per-player form.
-constexpr int GAME_OPTIONS = 6;
-constexpr std::array<std::string_view, GAME_OPTIONS> GAME_OPTION_NAMES = {
-    "mode", "level", "height", "lines", "rotate", "softdrop"};
-constexpr std::array<int, GAME_OPTIONS> GAME_OPTION_LIMITS = {127, 9, 5, 127, 3, 20};
-
-// Game setup and garbage.
-int setup_game();   // fills current_game from the store, seeds the generator; the flags
+// Game setup: fills current_game from the store and seeds the generator;
+// returns the flags.
+int setup_game();
 // 0 not a game option (for this player flag 0, 1 or 2), -1 out of range, else index + 1.
 int game_option_index(std::string_view name, int value, int player_flag);
-void default_player_options(Player& player);
-void make_garbage(Player& player, int height);  // height 1..5
-int random_colour_except(int colour);           // 1..7
+
+// Plays one game, or a whole two-player match, with current_game as set up:
+// 1 play again at once, 0 back to the setup.
+int run_game();

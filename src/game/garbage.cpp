@@ -1,7 +1,7 @@
 // The randomizer, a player's default options and the rows of random garbage
 // a game starts with.
 
-#include "game/game.h"
+#include "game/rules.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ int fill_garbage_row(FieldRows& rows, int r, int colour)
             break;
         if (c > 0 && row_cell(rows[r], c - 1) == 0)
             colour = run_colour(row_cell(rows[r - 1], c), colour);
-        rows[r] |= static_cast<FieldRow>(colour) << (3 * c);
+        rows[r] |= static_cast<FieldRow>(colour) << (CELL_BITS * c);
     }
     return colour;
 }

@@ -1,10 +1,9 @@
 // Locking a piece into the playfield, removing full rows, and the score,
 // lines, level and fall speed that follow from them.
 
-#include "game/game.h"
+#include "game/rules.h"
 
-#include "drawing/drawing.h"
-#include "game/single_game.h"
+#include <algorithm>
 
 namespace {
 
@@ -18,8 +17,8 @@ constexpr int LAST_FASTER_LEVEL = 29;
 // Moves the shape up in its box until its top box row holds cells.
 void normalise(Piece& piece)
 {
-    while ((piece.shape & 0xF) == 0) {
-        piece.shape >>= 4;
+    while ((piece.shape & BOX_ROW_MASK) == 0) {
+        piece.shape >>= BOX_ROW_BITS;
         piece.y++;
     }
 }
@@ -29,7 +28,7 @@ FieldRow coloured_cells(int bits, int x, int colour)
     FieldRow cells = 0;
     for (int j = 0; j < 4; j++)
         if (bits >> j & 1)
-            cells |= static_cast<FieldRow>(colour) << (3 * (x + j));
+            cells |= static_cast<FieldRow>(colour) << (CELL_BITS * (x + j));
     return cells;
 }
 
@@ -42,21 +41,22 @@ bool row_full(FieldRow row)
 }
 
 // Writes the piece into the field row by row, consuming its shape, and lists
-// the rows it fills. Returns their number.
-int write_piece(Player& player)
+// the rows it fills.
+FullRows write_piece(Player& player)
 {
     Piece& piece = player.piece;
+    FullRows full_rows{};
     int count = 0;
     for (int row = piece.y; piece.shape != 0; row++) {
-        player.rows[row] |= coloured_cells(piece.shape & 0xF, piece.x, piece.colour);
+        player.rows[row] |= coloured_cells(piece.shape & BOX_ROW_MASK, piece.x, piece.colour);
         if (row_full(player.rows[row]))
             full_rows[count++] = static_cast<uint8_t>(row + 1);
-        piece.shape >>= 4;
+        piece.shape >>= BOX_ROW_BITS;
     }
-    return count;
+    return full_rows;
 }
 
-bool listed_full(int row)
+bool listed_full(const FullRows& full_rows, int row)
 {
     for (uint8_t entry : full_rows)
         if (entry == row + 1)
@@ -93,43 +93,44 @@ int fall_delay_for(int level, int previous)
 void reset_game_globals()
 {
     current_game = nullptr;
-    full_rows.fill(0);
     random_state = 1;
 }
 
-void lock_piece(Player& player)
+LockReport settle_piece(Player& player)
 {
     Piece& piece = player.piece;
     if (piece.shape == 0)
-        return;
-    int p = player_number(player);
-    draw_piece(p, piece.shape, piece.x, piece.y, 1);
-    reset_drop_indicator(p);
-    // Forget the rows of the previous lock now: a lock-out has none, and the
-    // two-player match reads the list after every lock.
-    full_rows.fill(0);
+        return LockReport{};
+    LockReport report{};
+    report.locked = true;
+    report.settled = PlacedCells{piece.shape, piece.x, piece.y};
     normalise(piece);
     if (piece.y < 0) {
         // Locked out above the top: nothing is written, the negative row ends the game.
         piece.shape = 0;
-        return;
+        report.locked_out = true;
+        return report;
     }
-    int count = write_piece(player);
+    report.full_rows = write_piece(player);
     int level_before = player.level;
-    if (count > 0)
-        remove_rows(player, count);
-    update_panel(p, player.level != level_before);
-    if (count > 0 && !is_two_player_game())
-        clear_effect(count);
+    if (report.full_rows[0] != 0)
+        remove_rows(player, report.full_rows);
+    report.level_changed = player.level != level_before;
+    return report;
 }
 
-void remove_rows(Player& player, int n)
+int full_row_count(const FullRows& rows)
+{
+    return static_cast<int>(std::count_if(rows.begin(), rows.end(), [](uint8_t entry) { return entry != 0; }));
+}
+
+void remove_rows(Player& player, const FullRows& rows)
 {
     // Count first, so that a B-type target reached by this lock is known at once.
-    count_lines(player, n);
+    count_lines(player, full_row_count(rows));
     int to = FIELD_HEIGHT - 1;
     for (int from = FIELD_HEIGHT - 1; from >= 0; from--)
-        if (!listed_full(from))
+        if (!listed_full(rows, from))
             player.rows[to--] = player.rows[from];
     while (to >= 0)
         player.rows[to--] = 0;

@@ -1,12 +1,11 @@
 // Pieces entering, the collision test and the moves by one column or row.
-// Every move draws only the cells that change: the ones the piece newly
+// Every move reports only the cells that change: the ones the piece newly
 // covers and the ones it leaves.
 
-#include "game/game.h"
+#include "game/rules.h"
 
-#include "drawing/drawing.h"
+#include "drawing/drawing.h"   // the piece colours a new piece takes
 #include "frame/clock.h"
-#include "game/single_game.h"
 
 namespace {
 
@@ -17,7 +16,7 @@ constexpr int RIGHTMOST_BOX_X = 6;   // a box further right would put a cell pas
 
 int box_row(Shape shape, int r)
 {
-    return (shape >> (4 * r)) & 0xF;
+    return (shape >> (BOX_ROW_BITS * r)) & BOX_ROW_MASK;
 }
 
 // Columns the box may stick out past the right wall: its empty columns on the right.
@@ -52,7 +51,7 @@ Shape row_edges(Shape shape, bool rightmost)
         int edge = rightmost ? 8 : 1;
         while (!(bits & edge))
             edge = rightmost ? edge >> 1 : edge << 1;
-        edges |= edge << (4 * r);
+        edges |= edge << (BOX_ROW_BITS * r);
     }
     return edges;
 }
@@ -64,7 +63,7 @@ Shape column_edges(Shape shape, bool lowest)
     for (int j = 0; j < 4; j++) {
         for (int k = 0; k < 4; k++) {
             int r = lowest ? 3 - k : k;
-            Shape bit = 1 << (4 * r + j);
+            Shape bit = 1 << (BOX_ROW_BITS * r + j);
             if (shape & bit) {
                 edges |= bit;
                 break;
@@ -104,7 +103,7 @@ Shape edge_cells_if_free(const Piece& piece, const FieldRows& rows, int dx)
             continue;
         if (row_cell(rows[piece.y + r], piece.x + bit_column(bits) + dx) != 0)
             return 0;
-        mask |= bits << (4 * (r - first));
+        mask |= bits << (BOX_ROW_BITS * (r - first));
     }
     return mask;
 }
@@ -119,19 +118,9 @@ void remember_blocked_move(Player& player, int dx)
     player.blocked_left_at = dx < 0 ? now : 0;
 }
 
-void shift_sideways(Player& player, int dx)
+PlacedCells placed(Shape shape, int x, int y)
 {
-    Piece& piece = player.piece;
-    Shape added = dx > 0 ? can_shift_right(piece, player.rows) : can_shift_left(piece, player.rows);
-    if (added == 0) {
-        remember_blocked_move(player, dx);
-        return;
-    }
-    int p = player_number(player);
-    draw_piece(p, added, piece.x + dx, piece.y + first_visible_row(piece), 0);
-    draw_piece(p, row_edges(piece.shape, dx < 0), piece.x, piece.y, 2);
-    update_drop_indicator(p, dx);
-    piece.x += dx;
+    return PlacedCells{shape, static_cast<int8_t>(x), static_cast<int8_t>(y)};
 }
 
 bool blocked_within(int16_t stamp, int window)
@@ -141,17 +130,19 @@ bool blocked_within(int16_t stamp, int window)
 
 // A side move refused just before the piece fell is made now, if it fits;
 // a soft-drop row forgets it.
-void make_buffered_move(Player& player, bool scoring)
+PieceChange make_buffered_move(Player& player, bool scoring)
 {
+    PieceChange side{};
     int window = FAST_LEVEL_DELAY - player.fall_delay;
     if (!scoring && player.piece.y >= 0) {
         if (blocked_within(player.blocked_right_at, window))
-            shift_right(player);
+            side = move_sideways(player, +1);
         else if (blocked_within(player.blocked_left_at, window))
-            shift_left(player);
+            side = move_sideways(player, -1);
     }
     player.blocked_left_at = 0;
     player.blocked_right_at = 0;
+    return side;
 }
 
 // The cells of a shape that a fall of n rows leaves uncovered.
@@ -159,7 +150,7 @@ Shape left_above(Shape shape, int n)
 {
     if (n >= 4)
         return shape;
-    return static_cast<Shape>(shape & ~(shape << (4 * n)));
+    return static_cast<Shape>(shape & ~(shape << (BOX_ROW_BITS * n)));
 }
 
 }  // namespace
@@ -229,36 +220,41 @@ Shape can_shift_left(const Piece& piece, const FieldRows& rows)
     return edge_cells_if_free(piece, rows, -1);
 }
 
-void shift_left(Player& player)
+PieceChange move_sideways(Player& player, int dx)
 {
-    shift_sideways(player, -1);
+    Piece& piece = player.piece;
+    Shape added = dx > 0 ? can_shift_right(piece, player.rows) : can_shift_left(piece, player.rows);
+    if (added == 0) {
+        remember_blocked_move(player, dx);
+        return PieceChange{};
+    }
+    PieceChange change{true, placed(added, piece.x + dx, piece.y + first_visible_row(piece)),
+                       placed(row_edges(piece.shape, dx < 0), piece.x, piece.y), piece,
+                       static_cast<int8_t>(dx)};
+    piece.x += dx;
+    return change;
 }
 
-void shift_right(Player& player)
-{
-    shift_sideways(player, +1);
-}
-
-int step_down(Player& player, bool scoring)
+Fall fall_one_row(Player& player, bool scoring)
 {
     Piece& piece = player.piece;
     if (is_resting(piece, player))
-        return 0;
+        return Fall{};
     if (scoring)
         add_drop_point();
-    int p = player_number(player);
-    draw_piece(p, column_edges(piece.shape, true), piece.x, piece.y + 1, 0);
-    draw_piece(p, column_edges(piece.shape, false), piece.x, piece.y, 2);
+    Fall fall{};
+    fall.down = PieceChange{true, placed(column_edges(piece.shape, true), piece.x, piece.y + 1),
+                            placed(column_edges(piece.shape, false), piece.x, piece.y), piece, 0};
     piece.y++;
     if (player.fall_delay < FAST_LEVEL_DELAY)
-        make_buffered_move(player, scoring);
-    end_drawing_step(p);
-    return 1;
+        fall.side = make_buffered_move(player, scoring);
+    return fall;
 }
 
-void drop_rows(Player& player, bool scoring, int n)
+PieceChange fall_rows(Player& player, bool scoring, int n)
 {
     Piece& piece = player.piece;
+    const Piece before = piece;
     int moved = 0;
     while (moved < n && !is_resting(piece, player)) {
         piece.y++;
@@ -267,10 +263,9 @@ void drop_rows(Player& player, bool scoring, int n)
             add_drop_point();
     }
     if (moved == 0)
-        return;
-    int p = player_number(player);
-    draw_piece(p, piece.shape, piece.x, piece.y, 0);
-    draw_piece(p, left_above(piece.shape, moved), piece.x, piece.y - moved, 2);
+        return PieceChange{};
+    return PieceChange{true, placed(piece.shape, piece.x, piece.y),
+                       placed(left_above(piece.shape, moved), piece.x, before.y), before, 0};
 }
 
 void add_drop_point()

@@ -1,9 +1,7 @@
 // Turning the falling piece by a quarter, in place: no kicks, the row never
 // changes.
 
-#include "game/game.h"
-
-#include "drawing/drawing.h"
+#include "game/rules.h"
 
 #include <algorithm>
 
@@ -36,30 +34,31 @@ Shape one_column_right(Shape shape)
     return static_cast<Shape>((shape << 1) & 0xEEEE);
 }
 
-// Makes the turn and redraws only the cells that change.
-void apply_turn(Player& player, Shape shape, int x)
+// Makes the turn and reports only the cells that change, both in the box of
+// the left one of the two columns.
+PieceChange apply_turn(Player& player, Shape shape, int x)
 {
     Piece& piece = player.piece;
-    int base = std::min<int>(piece.x, x);
+    const Piece old = piece;
+    const int8_t base = static_cast<int8_t>(std::min<int>(piece.x, x));
     Shape before = piece.x > base ? one_column_right(piece.shape) : piece.shape;
     Shape after = x > base ? one_column_right(shape) : shape;
     piece.shape = shape;
     piece.x = static_cast<int8_t>(x);
-    int p = player_number(player);
-    draw_piece(p, before & ~after, base, piece.y, 2);
-    draw_piece(p, after & ~before, base, piece.y, 0);
-    update_drop_indicator(p, 0);
+    return PieceChange{true, PlacedCells{static_cast<Shape>(after & ~before), base, piece.y},
+                       PlacedCells{static_cast<Shape>(before & ~after), base, piece.y}, old, 0};
 }
 
-void turn_in_column(Player& player, Shape shape, int x)
+PieceChange turn_in_column(Player& player, Shape shape, int x)
 {
-    if (fits(shape, x, player.piece.y, player.rows))
-        apply_turn(player, shape, x);
+    if (!fits(shape, x, player.piece.y, player.rows))
+        return PieceChange{};
+    return apply_turn(player, shape, x);
 }
 
 }  // namespace
 
-void rotate_piece(Player& player, bool clockwise)
+PieceChange turn_piece(Player& player, bool clockwise)
 {
     Shape shape = player.piece.shape;
     for (const auto& cycle : FOUR_WAY) {
@@ -67,8 +66,7 @@ void rotate_piece(Player& player, bool clockwise)
         if (it == cycle.end())
             continue;
         int i = static_cast<int>(it - cycle.begin());
-        try_shape(player, cycle[(i + (clockwise ? 1 : 3)) % 4]);
-        return;
+        return turn_to_shape(player, cycle[(i + (clockwise ? 1 : 3)) % 4]);
     }
     int h = (player.rotation & ROTATE_LEFT_HANDED) ? 0 : 1;
     for (const TwoWay& pair : TWO_WAY) {
@@ -77,12 +75,10 @@ void rotate_piece(Player& player, bool clockwise)
         if (shape == pair.vertical)
             return turn_in_column(player, pair.horizontal, player.piece.x - h);
     }
+    return PieceChange{};
 }
 
-Shape try_shape(Player& player, Shape shape)
+PieceChange turn_to_shape(Player& player, Shape shape)
 {
-    if (!fits(shape, player.piece.x, player.piece.y, player.rows))
-        return 0;
-    apply_turn(player, shape, player.piece.x);
-    return shape;
+    return turn_in_column(player, shape, player.piece.x);
 }

@@ -2,12 +2,20 @@
 // check of a game option's name and value that the command line shares.
 
 #include "config/config.h"
-#include "game/game.h"
+#include "game/rules.h"
 #include "platform/platform.h"
 
 #include <cstdlib>
 
 namespace {
+
+// Game options, by index: the names the store and the command line use and
+// the highest value each accepts (the lowest is 0). "mode" and "softdrop"
+// have no per-player form.
+constexpr int GAME_OPTIONS = 6;
+constexpr std::array<std::string_view, GAME_OPTIONS> GAME_OPTION_NAMES = {
+    "mode", "level", "height", "lines", "rotate", "softdrop"};
+constexpr std::array<int, GAME_OPTIONS> GAME_OPTION_LIMITS = {127, 9, 5, 127, 3, 20};
 
 constexpr uint8_t DEFAULT_SOFTDROP_SPEED = 1;   // rows per soft drop
 

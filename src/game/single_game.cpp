@@ -1,18 +1,30 @@
+// The single-player game on one clock: gravity, the lock delay, the entry
+// delay and the line-clear effect, with the key dispatch both loops share.
+
 #include "game/single_game.h"
 
 #include "drawing/drawing.h"
 #include "frame/clock.h"
-#include "highscores/highscores.h"
-#include "menus/menus.h"
-#include "terminal/terminal.h"
 
 #include <algorithm>
 #include <cstdlib>
 
 namespace {
 
+constexpr int KEY_ROTATE_CLOCKWISE = 5;       // "a", "rot-a"
+constexpr int KEY_ROTATE_ANTICLOCKWISE = 6;   // "b", "rot-b"
+constexpr int CLEAR_EFFECT_STEPS = 5;         // pairs of columns, from the middle outwards
+constexpr int MAX_IGNORED_KEYS = 5;           // more in a row flush the keyboard
+
 Player& player_one() { return current_game->players[0]; }
 
+// Locks player 1's piece and wipes the rows it filled.
+void lock_and_clear(Player& player)
+{
+    FullRows full_rows = lock_piece(player);
+    if (full_rows[0] != 0)
+        clear_effect(full_rows);
+}
 
 // Gravity steps and the lock delay of the falling piece, until it locks.
 // Returns 0 once it is locked, -2 when the player leaves.
@@ -31,7 +43,7 @@ int fall_until_locked(int16_t t0)
             if (r == -2)
                 return -2;
             if (r == 0) {
-                lock_piece(player);
+                lock_and_clear(player);
                 return 0;
             }
             // Slid or turned off its support: it falls a row at once.
@@ -44,30 +56,6 @@ int fall_until_locked(int16_t t0)
 void reset_game_loop()
 {
     game_loop = GameLoopState{};
-}
-
-void end_drawing_step(int player)
-{
-    finish_area(player_field_area(player));
-    park_cursor();
-}
-
-int run_game()
-{
-    reset_player(player_one());
-    if (is_two_player_game()) {
-        reset_player(current_game->players[1]);
-        // Bit 0x08 of the stored mode only places the main menu's highlight.
-        current_game->flags &= ~0x08;
-        play_match();
-        return 0;
-    }
-    // The top-scores panel shows the table, so it must be there from the start.
-    if (highscore_table_empty())
-        load_highscores(nullptr);
-    if (play_single_game() == 0)
-        return 0;
-    return game_over_screen();
 }
 
 int play_single_game()
@@ -156,7 +144,7 @@ int wait_and_handle_keys(int ms, int flags)
         if (key != 0) {
             r = handle_game_key(key, flags);
             if (r == 0) {
-                lock_piece(player);
+                lock_and_clear(player);
                 return 0;
             }
         }
@@ -247,22 +235,23 @@ int hard_drop(Player& player, bool guard)
         return -1;
     drop_rows(player, true, FIELD_HEIGHT - 1);
     const Piece& piece = player.piece;
-    draw_piece(player_number(player), piece.shape, piece.x, piece.y, 1);
-    lock_piece(player);
+    draw_piece(player_number(player), piece.shape, piece.x, piece.y, DRAW_SETTLED);
+    // The match loop locks the piece itself on this result, to start its
+    // clear effect as a phase of its own with the rows of this lock.
+    if (!is_two_player_game())
+        lock_and_clear(player);
     return 0;
 }
 
-void clear_effect(int n)
+void clear_effect(const FullRows& full_rows)
 {
+    const int n = full_row_count(full_rows);
     int16_t t = time_stamp(0);
     // Wipe the full rows from the middle outwards in five steps.
-    for (int c = 4; c >= 0; --c) {
-        for (int i = 0; i < n; ++i) {
-            int row = full_rows[i] - 1;
-            draw_piece(1, 1, c, row, 2);
-            draw_piece(1, 1, FIELD_WIDTH - 1 - c, row, 2);
-        }
-        wait_and_handle_keys((5 - c) * CLEAR_STEP_MS - elapsed_since(t), KEYS_WHILE_WAITING);
+    for (int c = CLEAR_EFFECT_STEPS - 1; c >= 0; --c) {
+        for (int i = 0; i < n; ++i)
+            erase_mirrored_cells(1, full_rows[i] - 1, c);
+        wait_and_handle_keys((CLEAR_EFFECT_STEPS - c) * CLEAR_STEP_MS - elapsed_since(t), KEYS_WHILE_WAITING);
     }
     draw_field(1, full_rows[n - 1] - 1);
 }
@@ -272,7 +261,7 @@ int handle_game_key(KeyCode key, int flags)
     const bool two_players = is_two_player_game();
     const int number = two_players && (key & READ_PLAYER2) ? 2 : 1;
     Player& player = current_game->players[number - 1];
-    const int c = key & 0x7F;
+    const int c = key & KEY_CODE_MASK;
     if (c == KEY_BACKSPACE || c == KEY_ESC) {
         current_game->state = GAME_READY;
         return -2;
@@ -284,7 +273,7 @@ int handle_game_key(KeyCode key, int flags)
         return pause_game();
     if (flags & KEYS_NO_MOVES) {
         // Keys hammered during the entry delay or the clear effect must not pile up.
-        if (++game_loop.ignored_keys > 5)
+        if (++game_loop.ignored_keys > MAX_IGNORED_KEYS)
             flush_keys();
         return -1;
     }
@@ -300,8 +289,8 @@ int handle_game_key(KeyCode key, int flags)
     case KEY_LEFT: shift_left(player); break;
     case KEY_RIGHT: shift_right(player); break;
     case KEY_UP: rotate_piece(player, player.rotation & ROTATE_CLOCKWISE); break;
-    case 5: rotate_piece(player, true); break;    // "a", "rot-a"
-    case 6: rotate_piece(player, false); break;   // "b", "rot-b"
+    case KEY_ROTATE_CLOCKWISE: rotate_piece(player, true); break;
+    case KEY_ROTATE_ANTICLOCKWISE: rotate_piece(player, false); break;
     default: return -1;
     }
     end_drawing_step(number);

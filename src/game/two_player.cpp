@@ -3,7 +3,7 @@
 // for the nearest countdown of either player, so that both players' gravity,
 // lock delay, clear effect and entry delay run on real time.
 
-#include "game/single_game.h"
+#include "game/two_player.h"
 
 #include "drawing/drawing.h"
 #include "frame/clock.h"
@@ -18,13 +18,6 @@ constexpr std::array<int, 5> GARBAGE_SENT = {0, 0, 1, 2, 4};   // by lines clear
 constexpr int FIRST_EFFECT_STEP = 6;   // counts down; each step wipes one pair of columns
 
 Player& player_at(int i) { return current_game->players[i]; }
-
-
-int cleared_lines(const DuelTimers& timers)
-{
-    return static_cast<int>(std::count_if(timers.clearing_rows.begin(), timers.clearing_rows.end(),
-                                          [](uint8_t entry) { return entry != 0; }));
-}
 
 // The colour of the leftmost settled cell of a row, 0 when it is empty.
 int leftmost_colour(FieldRow row)
@@ -138,7 +131,7 @@ int between_games()
     int remaining = BETWEEN_GAMES_MS;
     while (remaining > 0) {
         int16_t t = time_stamp(0);
-        int c = wait_key(remaining, READ_GAME) & 0x7F;
+        int c = wait_key(remaining, READ_GAME) & KEY_CODE_MASK;
         if (c == KEY_ENTER)
             return 1;
         if (c == KEY_ESC)
@@ -276,9 +269,7 @@ int check_lock(Player& player, DuelTimers& timers)
 
 void finish_lock(Player& player, DuelTimers& timers)
 {
-    // A hard drop has locked the piece already and left its full rows.
-    if (player.piece.shape != 0)
-        lock_piece(player);
+    const FullRows full_rows = lock_piece(player);
     if (full_rows[0] == 0) {
         end_drawing_step(player_number(player));
         begin_entry_delay(player, timers);
@@ -295,7 +286,7 @@ void finish_lock(Player& player, DuelTimers& timers)
 int clear_step(Player& player, DuelTimers& timers, bool first)
 {
     const int number = player_number(player);
-    const int lines = cleared_lines(timers);
+    const int lines = full_row_count(timers.clearing_rows);
     if (first)
         timers.effect_step = FIRST_EFFECT_STEP;
     const int s = --timers.effect_step;
@@ -305,11 +296,8 @@ int clear_step(Player& player, DuelTimers& timers, bool first)
         return 0;
     }
     // Wipe from the middle outwards: columns 4 and 5 first, 0 and 9 last.
-    for (int i = lines - 1; i >= 0; --i) {
-        int row = timers.clearing_rows[i] - 1;
-        draw_piece(number, 1, s - 1, row, 2);
-        draw_piece(number, 1, FIELD_WIDTH - s, row, 2);
-    }
+    for (int i = lines - 1; i >= 0; --i)
+        erase_mirrored_cells(number, timers.clearing_rows[i] - 1, s - 1);
     end_drawing_step(number);
     timers.hold_ms = CLEAR_STEP_MS;
     return s;
@@ -317,7 +305,7 @@ int clear_step(Player& player, DuelTimers& timers, bool first)
 
 void send_garbage(DuelTimers& timers)
 {
-    const int rows = GARBAGE_SENT[cleared_lines(timers)];
+    const int rows = GARBAGE_SENT[full_row_count(timers.clearing_rows)];
     if (rows == 0)
         return;
     const int opponent = &timers == &duel.timers[0] ? 2 : 1;
@@ -372,7 +360,7 @@ void add_garbage_row(Player& player, DuelTimers& timers)
     FieldRow row = 0;
     for (int c = 0; c < FIELD_WIDTH; c++)
         if (c != timers.gap_column - 1)
-            row |= static_cast<FieldRow>(colour) << (3 * c);
+            row |= static_cast<FieldRow>(colour) << (CELL_BITS * c);
     player.rows[FIELD_HEIGHT - 1] = row;
 }
 

@@ -175,12 +175,12 @@ TEST_F(Playfield, RowChangesColourOnlyBetweenDifferentCells)
 TEST_F(Playfield, PieceAboveTheTopDrawsOnlyItsVisibleRows)
 {
     place(1, SHAPE_T, 3, -2, 3);
-    draw_piece(1, SHAPE_T, 3, -2, 0);
+    draw_piece(1, SHAPE_T, 3, -2, DRAW_FALLING);
     EXPECT_EQ(flushed(), "\033[17C\033[43m\033[1;33m\033[2C▒▒");
 
     ScreenModel screen(40, 3);
     restart_output();
-    draw_piece(1, SHAPE_T, 3, -1, 1);
+    draw_piece(1, SHAPE_T, 3, -1, DRAW_SETTLED);
     screen.feed(flushed());
     EXPECT_EQ(screen.text(17, 0, 6), "▒░▒░▒░");
     EXPECT_EQ(screen.text(17, 1, 6), "  ▒░  ");
@@ -191,11 +191,11 @@ TEST_F(Playfield, ErasedPieceLeavesEmptyCellsWithDots)
 {
     place(1, SHAPE_O, 4, 5, 4);
     ScreenModel screen(40, 8);
-    draw_piece(1, SHAPE_O, 4, 5, 1);
+    draw_piece(1, SHAPE_O, 4, 5, DRAW_SETTLED);
     screen.feed(flushed());
     EXPECT_EQ(screen.text(21, 5, 4), "▒░▒░");
 
-    draw_piece(1, SHAPE_O, 4, 5, 2);
+    draw_piece(1, SHAPE_O, 4, 5, DRAW_ERASE);
     std::string erase = flushed();
     EXPECT_EQ(erase, "\033[6D\033[1A\033[m\033[m\033[0;34m\033[2C   ·"
                      "\033[6D\033[1B\033[2C   ·");

@@ -3,7 +3,7 @@
 // tests, and a readable notation for field rows: ten characters, '.' for an
 // empty cell and a digit 1..7 for a cell of that colour.
 
-#include "game/game.h"
+#include "game/drawn_moves.h"
 #include "support/test_fixture.h"
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "game/game.h"
+#include "game/rules.h"
 
 #include "game_fixture.h"
 

@@ -1,5 +1,3 @@
-#include "game/game.h"
-
 #include "game_fixture.h"
 
 #include <vector>
@@ -20,7 +18,7 @@ using ResetPlayer = GameTest;
 TEST_F(Lock, WritesTheColourIntoTheCoveredCellsAndConsumesTheShape)
 {
     place(O_SHAPE, 4, 18, 4);
-    lock_piece(player);
+    FullRows full_rows = lock_piece(player);
     EXPECT_EQ(row_text(player.rows[17]), "..........");
     EXPECT_EQ(row_text(player.rows[18]), ".....44...");
     EXPECT_EQ(row_text(player.rows[19]), ".....44...");
@@ -33,9 +31,8 @@ TEST_F(Lock, WritesTheColourIntoTheCoveredCellsAndConsumesTheShape)
 
 TEST_F(Lock, AboveTheTopWritesNothingAndEndsTheGame)
 {
-    full_rows = {18, 20, 0, 0};   // left by an earlier lock
     place(T_DOWN, 3, -2);   // the stem in row 0, the top row above the field
-    lock_piece(player);
+    FullRows full_rows = lock_piece(player);
     EXPECT_EQ(piece.shape, 0);
     EXPECT_LT(piece.y, 0);
     EXPECT_EQ(full_rows, (std::array<uint8_t, 4>{0, 0, 0, 0}));
@@ -58,7 +55,7 @@ TEST_F(Lock, TwoFullRowsWithARowBetweenAreBothRemoved)
         ".222222222",
     });
     place(I_UPRIGHT, -1, 16, 1);
-    lock_piece(player);
+    FullRows full_rows = lock_piece(player);
     EXPECT_EQ(full_rows, (std::array<uint8_t, 4>{18, 20, 0, 0}));
     EXPECT_EQ(row_text(player.rows[17]), "..........");
     EXPECT_EQ(row_text(player.rows[18]), "15........");   // down by two rows
@@ -79,6 +76,33 @@ TEST_F(Lock, BTypeTargetReachedByALockEndsTheGame)
     EXPECT_EQ(player.lines, 0);
     EXPECT_EQ(piece.y, -1);
     EXPECT_EQ(player.rows[19], 0u);
+}
+
+// Settling reports what the lock did; the screen is left to the caller.
+TEST_F(Lock, SettleReportsTheFilledRowsAndWritesNothing)
+{
+    EXPECT_FALSE(settle_piece(player).locked) << "no piece";
+
+    set_bottom_rows({".222222222", "..22222222"});
+    place(I_UPRIGHT, -1, 16, 1);   // column 0, rows 16..19
+    fake_take_output();
+    LockReport lock = settle_piece(player);
+    EXPECT_TRUE(lock.locked);
+    EXPECT_FALSE(lock.locked_out);
+    EXPECT_FALSE(lock.level_changed);
+    EXPECT_EQ(lock.settled.shape, I_UPRIGHT);
+    EXPECT_EQ(lock.settled.x, -1);
+    EXPECT_EQ(lock.settled.y, 16);
+    EXPECT_EQ(lock.full_rows, (FullRows{19, 0, 0, 0}));
+    EXPECT_EQ(row_text(player.rows[19]), "1.22222222");
+    EXPECT_EQ(row_text(player.rows[18]), "1.........");
+    EXPECT_EQ(player.score, 40);
+
+    place(T_DOWN, 3, -2);
+    lock = settle_piece(player);
+    EXPECT_TRUE(lock.locked_out);
+    EXPECT_EQ(lock.full_rows, (FullRows{0, 0, 0, 0}));
+    EXPECT_EQ(fake_take_output(), "");
 }
 
 TEST_F(Scoring, PointsGrowWithRowsAtOnceAndTheLevelBeforeTheLock)

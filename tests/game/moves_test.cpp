@@ -1,8 +1,7 @@
-#include "game/game.h"
+#include "game_fixture.h"
 
 #include "drawing/drawing.h"
 #include "frame/clock.h"
-#include "game_fixture.h"
 #include "support/screen_model.h"
 #include "terminal/terminal.h"
 
@@ -24,6 +23,7 @@ using Resting = GameTest;
 using StepDown = GameTest;
 using DropRows = GameTest;
 using EntryPosition = GameTest;
+using MoveReports = GameTest;
 
 TEST_F(Fits, WallsAndFloor)
 {
@@ -116,6 +116,42 @@ TEST_F(Shifts, SettledCellBesideAnEdgeCellRefuses)
     shift_left(player);
     EXPECT_EQ(piece.x, 3);
     EXPECT_EQ(player.blocked_left_at, 0);   // slow levels remember nothing
+}
+
+// The rules change the piece and report the cells a move covers and leaves;
+// drawing them is left to the caller.
+TEST_F(MoveReports, EachMoveReportsItsCellsAndWritesNothing)
+{
+    auto expect_cells = [](const PlacedCells& cells, Shape shape, int x, int y, const char* what) {
+        EXPECT_EQ(cells.shape, shape) << what << std::hex << " shape " << cells.shape;
+        EXPECT_EQ(cells.x, x) << what;
+        EXPECT_EQ(cells.y, y) << what;
+    };
+    place(T_DOWN, 3, 5);   // cells (3..5, 6) and (4, 7)
+    fake_take_output();
+
+    PieceChange left = move_sideways(player, -1);
+    ASSERT_TRUE(left.moved);
+    EXPECT_EQ(left.dx, -1);
+    EXPECT_EQ(left.before.x, 3);
+    EXPECT_EQ(piece.x, 2);
+    expect_cells(left.added, 0x0021, 2, 6, "left, new cells (2, 6) (3, 7): ");
+    expect_cells(left.removed, 0x0240, 3, 5, "left, old cells (5, 6) (4, 7): ");
+
+    Fall fall = fall_one_row(player, false);
+    ASSERT_TRUE(fall.down.moved);
+    EXPECT_FALSE(fall.side.moved);
+    EXPECT_EQ(piece.y, 6);
+    expect_cells(fall.down.added, 0x0250, 2, 6, "fall, lowest cells: ");
+    expect_cells(fall.down.removed, 0x0070, 2, 5, "fall, top cells: ");
+
+    PieceChange turn = turn_piece(player, true);
+    ASSERT_TRUE(turn.moved);
+    EXPECT_EQ(piece.shape, 0x0232);
+    expect_cells(turn.added, 0x0002, 2, 6, "turn, new cell: ");
+    expect_cells(turn.removed, 0x0040, 2, 6, "turn, old cell: ");
+
+    EXPECT_EQ(fake_take_output(), "");
 }
 
 TEST_F(Resting, OnTheFloorAndOnSettledCells)

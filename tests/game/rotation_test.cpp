@@ -1,6 +1,5 @@
-#include "game/game.h"
-
 #include "game/single_game.h"
+
 #include "game_fixture.h"
 
 #include <algorithm>

@@ -1,5 +1,5 @@
 #include "config/config.h"
-#include "game/game.h"
+#include "game/rules.h"
 #include "support/test_fixture.h"
 
 #include <optional>

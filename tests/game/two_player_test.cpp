@@ -1,4 +1,4 @@
-#include "game/single_game.h"
+#include "game/two_player.h"
 
 #include "drawing/drawing.h"
 #include "frame/frame.h"
@@ -377,9 +377,12 @@ TEST_F(DuelEnd, LockOutIgnoresTheRowsOfAnEarlierLock)
     for (bool by_key : {false, true}) {
         SCOPED_TRACE(by_key ? "drop key" : "lock delay");
         SetUp();
+        fill_rows(player2, 18, 19, "1111..1111");
+        player2.piece = Piece{0x0066, 3, 18, 4};
+        finish_lock(player2, timers2);
+        ASSERT_EQ(timers2.clearing_rows[1], 20);
         fill_rows(player1, 0, 19, ALMOST_FULL);
         player1.piece = Piece{0x0270, 3, -3, 3};
-        full_rows = {19, 20, 0, 0};
         timers1.fall_ms = 500;
         timers2.fall_ms = 500;
         if (by_key) {

@@ -6,6 +6,7 @@
 #include "frame/frame.h"
 #include "game/game.h"
 #include "game/single_game.h"
+#include "game/two_player.h"
 #include "highscores/highscores.h"
 #include "keyboard/keyboard.h"
 #include "menus/menus.h"
