@@ -19,7 +19,6 @@ const char* const LIGHT_BG_STYLE_NAMES[] = {"default", "zk-bg", "brackets", "cus
 constexpr DrawChar BRACKET_LEFT = '[';
 constexpr DrawChar BRACKET_RIGHT = ']';
 constexpr char CUSTOM_FROM_LIST = 'X';   // the block "custom" gives when chosen from the list
-constexpr char STORED_BLANK = 0x1F;      // a blank first half, which the file would trim away
 
 bool zk_left_out() { return has_term_flag(TERM_LIGHT_BG) && !has_term_flag(TERM_MONO); }
 
@@ -36,7 +35,7 @@ void draw_block_sample()
 
 void set_custom_block(int c)
 {
-    drawing.block_chars = {static_cast<DrawChar>(c), ' '};
+    set_block_chars(static_cast<DrawChar>(c), ' ');
 }
 
 }  // namespace
@@ -85,7 +84,7 @@ void set_block_style(int style, int c)
 {
     // Leaving zk brings the dot back that zk took away.
     if (has_term_flag(TERM_ZK) && drawing.bg_dot == ' ') {
-        drawing.bg_dot = DOT_CHAR;
+        set_bg_dot(DOT_CHAR);
         remove_option(TERM_SECTION, "bgdot");
     }
     set_term_flag(TERM_ZK | TERM_ZK_BG, false);
@@ -99,18 +98,18 @@ void set_block_style(int style, int c)
         set_default_blocks();
         break;
     case STYLE_ZK:
-        terminal.flags |= TERM_ZK;
-        drawing.bg_dot = ' ';
+        set_term_flag(TERM_ZK, true);
+        set_bg_dot(' ');
         set_option(TERM_SECTION, "bgdot", "", OPT_TEXT4);
         set_option(TERM_SECTION, "block", BLOCK_STYLE_ZK, OPT_INT);
         break;
     case STYLE_ZK_BG:
-        terminal.flags |= TERM_ZK_BG;
+        set_term_flag(TERM_ZK_BG, true);
         set_option(TERM_SECTION, "block", BLOCK_STYLE_ZK_BG, OPT_INT);
         break;
     case STYLE_BRACKETS:
-        terminal.flags |= TERM_BLOCK_BG;
-        drawing.block_chars = {BRACKET_LEFT, BRACKET_RIGHT};
+        set_term_flag(TERM_BLOCK_BG, true);
+        set_block_chars(BRACKET_LEFT, BRACKET_RIGHT);
         set_option(TERM_SECTION, "block", "[]b", OPT_TEXT4);
         break;
     case STYLE_CUSTOM: {
@@ -132,13 +131,12 @@ void type_block_char(int style, int key)
         return;
     }
     if (custom_block_step == 1) {
-        drawing.block_chars[1] = static_cast<DrawChar>(key);
+        set_block_chars(drawing.block_chars[0], static_cast<DrawChar>(key));
         // An 'a' could follow only where line drawing shows and where the
         // stored mark is not already taken by 'b'.
         custom_block_step = has_term_flag(TERM_ASCII | TERM_BLOCK_BG) ? 0 : 2;
     } else if (custom_block_step == 2 && key == 'a') {
-        drawing.block_chars[0] |= DRAWING_FLAG;
-        drawing.block_chars[1] |= DRAWING_FLAG;
+        set_block_chars(drawing.block_chars[0] | DRAWING_FLAG, drawing.block_chars[1] | DRAWING_FLAG);
         custom_block_step = 0;
     } else {
         set_custom_block(key);

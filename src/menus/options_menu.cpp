@@ -160,7 +160,7 @@ int terminal_option(int key, const TerminalOption& row)
 int bgdot_selector(int key, int16_t&)
 {
     if (is_printable(key)) {
-        drawing.bg_dot = bgdot_of_key(key);
+        set_bg_dot(bgdot_of_key(key));
         store_bgdot();
         key = 0;
     }
@@ -171,7 +171,7 @@ int bgdot_selector(int key, int16_t&)
     int old = choice;
     int r = bracket_selector(choices, count, choice, key);
     if (choice != old) {
-        drawing.bg_dot = bgdot_of_choice(choice, count);
+        set_bg_dot(bgdot_of_choice(choice, count));
         store_bgdot();
     }
     if (r != MENU_HANDLED)
