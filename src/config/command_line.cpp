@@ -87,7 +87,7 @@ std::string adapted(std::string word)
 [[noreturn]] void print_and_exit(std::string_view text, int status)
 {
     platform_write(text);
-    std::exit(status);
+    platform_exit(status);
 }
 
 void print_general_help(std::string& out)
@@ -178,7 +178,7 @@ int hiscores_option(std::string_view, OptionArgument argument)
 {
     if (!argument) {
         print_highscores();
-        std::exit(EXIT_SUCCESS);
+        platform_exit(EXIT_SUCCESS);
     }
     std::string file_name(*argument);
     load_highscores(file_name.c_str());

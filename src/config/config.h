@@ -200,7 +200,7 @@ inline void reset_config()
 // same. Game options and terminal options change the store (and so reach the
 // file at the next save); "width"/"height" and "nomenu" change only this
 // run. Help and the printed highscore list end the program with status 0, a
-// bad option with status 1 after its message; both through exit(), so the
+// bad option with status 1 after its message; both through platform_exit, so the
 // exit handlers run.
 
 // An option's argument: none, or a view into the command-line word.

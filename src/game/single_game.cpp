@@ -4,10 +4,10 @@
 #include "frame/clock.h"
 #include "highscores/highscores.h"
 #include "menus/menus.h"
+#include "platform/platform.h"
 #include "terminal/terminal.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 namespace {
 
@@ -278,7 +278,7 @@ int handle_game_key(KeyCode key, int flags)
         return -2;
     }
     if (c == 'q')
-        exit(0);
+        platform_exit(0);
     if ((c == KEY_ENTER || c == 'p') && !(flags & KEYS_NO_PAUSE) &&
         (current_game->state & GAME_RUNNING) && !two_players)
         return pause_game();

@@ -6,11 +6,11 @@
 #include "highscores/highscores.h"
 #include "keyboard/keyboard.h"
 #include "menus/menus.h"
+#include "platform/platform.h"
 #include "terminal/terminal.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -122,7 +122,7 @@ int game_over_choices(const char* const* choices, int x, int y)
     Menu menu{choices, CHOICE_COUNT, 0, static_cast<int16_t>(x), static_cast<int16_t>(y), nullptr};
     int r = run_menu(menu);
     if (r == 2)
-        std::exit(0);  // the exit handlers restore the terminal; nothing is saved
+        platform_exit(0);  // the exit handlers restore the terminal; nothing is saved
     return r;
 }
 
@@ -176,6 +176,6 @@ void show_highscores()
     }
     flush_output();
     if ((wait_key_forever(READ_GENERAL) & 0xFF) == MENU_KEY_QUIT)
-        std::exit(0);
+        platform_exit(0);
     clear_rect(0, y, 0, terminal.content_bottom - y);
 }

@@ -3,11 +3,11 @@
 
 #include "keyboard/keyboard.h"
 #include "menus/menus.h"
+#include "platform/platform.h"
 #include "terminal/terminal.h"
 
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -189,7 +189,7 @@ int menu_step(const char* const* captions, int count, int16_t& selected, int x, 
         return MENU_CANCEL;
     case MENU_KEY_QUIT:
         // The exit handlers restore the terminal; the configuration is not saved.
-        std::exit(0);
+        platform_exit(0);
     case KEY_UP:
         d = step_up(captions, selected);
         break;

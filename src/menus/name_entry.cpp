@@ -3,9 +3,9 @@
 
 #include "keyboard/keyboard.h"
 #include "menus/menus.h"
+#include "platform/platform.h"
 #include "terminal/terminal.h"
 
-#include <cstdlib>
 #include <string_view>
 
 namespace {
@@ -113,10 +113,10 @@ int choice_key(int focus, int key)
     case KEY_ENTER:
         if (focus == FOCUS_PLAY_AGAIN)
             return -1;
-        std::exit(0);
+        platform_exit(0);
     case MENU_KEY_QUIT:
         // The exit handlers restore the terminal; nothing more is saved.
-        std::exit(0);
+        platform_exit(0);
     default:
         return focus;
     }

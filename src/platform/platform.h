@@ -37,3 +37,7 @@ const char* platform_env(const char* name);
 // signal handlers that put it back; platform_raw_mode_off undoes both.
 void platform_raw_mode_on();
 void platform_raw_mode_off();
+
+// Ends the program at once with the status. The registered exit handlers
+// still run (they put the terminal back); nothing else is saved.
+[[noreturn]] void platform_exit(int status);

@@ -197,3 +197,8 @@ void platform_raw_mode_off()
     set_handler(SIGTSTP, SIG_DFL);
     set_handler(SIGCONT, SIG_DFL);
 }
+
+void platform_exit(int status)
+{
+    std::exit(status);
+}

@@ -134,3 +134,10 @@ const char* platform_env(const char* name)
 
 void platform_raw_mode_on() { fake.raw_mode = true; }
 void platform_raw_mode_off() { fake.raw_mode = false; }
+
+// A real exit, so that death tests see the status and what the exit
+// handlers print.
+void platform_exit(int status)
+{
+    std::exit(status);
+}
