@@ -1,7 +1,6 @@
 // Writing characters, strings and numbers into the output buffer, clearing,
 // flushing, and starting and stopping the terminal.
 
-#include "config/locale.h"
 #include "platform/platform.h"
 #include "terminal/terminal.h"
 
@@ -200,7 +199,12 @@ bool is_printable(int c)
 {
     if (c >= 32 && c < 127)
         return true;
-    return (locale_flags & LOCALE_LATIN1) && (c & 0xFF) >= 160;
+    return terminal.latin1 && (c & 0xFF) >= 160;
+}
+
+void set_term_latin1(bool on)
+{
+    terminal.latin1 = on;
 }
 
 void term_start()

@@ -88,6 +88,7 @@ struct TerminalState {
     int8_t content_bottom = 1;      // row below the lowest menu text; 0: no title.
                                     // 1 at start so that the first hide_title clears the screen.
     ScreenLayout layout{};
+    bool latin1 = false;            // the terminal shows Latin-1 bytes, as the locale says
 };
 
 inline TerminalState terminal{};
@@ -138,7 +139,10 @@ void attr_underline();
 void set_colours(int bg, int fg, char intensity);
 void set_style(int code);
 
+// A character the terminal shows: ASCII 32..126, or a Latin-1 byte from 160
+// up once set_term_latin1 said the terminal shows them.
 bool is_printable(int c);
+void set_term_latin1(bool on);
 void term_start();
 void term_stop();
 

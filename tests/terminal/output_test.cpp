@@ -1,5 +1,3 @@
-#include "config/locale.h"
-#include "game/game.h"
 #include "support/test_fixture.h"
 #include "terminal/terminal.h"
 
@@ -256,12 +254,10 @@ TEST_F(PutChar, PrintableCharacters)
     EXPECT_FALSE(is_printable(127));
     EXPECT_FALSE(is_printable(31));
     EXPECT_FALSE(is_printable(0xE9));
-    uint8_t saved = locale_flags;
-    locale_flags = LOCALE_LATIN1;
+    set_term_latin1(true);
     EXPECT_TRUE(is_printable(0xE9));
     EXPECT_TRUE(is_printable(static_cast<char>(0xE9)));
     EXPECT_FALSE(is_printable(0x9F));
-    locale_flags = saved;
 }
 
 using Clearing = BlokfallTest;
