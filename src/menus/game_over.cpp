@@ -26,7 +26,6 @@ constexpr int TABLE_BOX_ROWS = 11;
 constexpr int WINDOW_ENTRIES = 5;    // ranks shown by the table box
 constexpr int SCORE_COLUMN = 12;     // of a window line
 constexpr int LIST_ROW_WIDTH = 30;   // of a row of the full list
-constexpr int HEADING_STYLE = 8;
 
 // Where the last game's single-player screen ends on the right: columns
 // from here on belong to no playfield picture.
@@ -164,7 +163,7 @@ void show_highscores()
     move_to(x, y);
     draw_menu_item("Highscores", true);
     new_line(x);
-    set_style(HEADING_STYLE);
+    set_style(STYLE_HEADING);
     put_string("    Name      Score  Lvl  Lines");
     new_line(x);
     attr_normal();

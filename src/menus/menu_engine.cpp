@@ -14,8 +14,8 @@
 
 namespace {
 
-constexpr int MENU_TEXT_STYLE = 8;       // captions
-constexpr int MENU_HIGHLIGHT_STYLE = 9;  // the selected caption in colour
+constexpr int MENU_TEXT_STYLE = STYLE_HEADING;         // captions
+constexpr int MENU_HIGHLIGHT_STYLE = STYLE_HIGHLIGHT;  // the selected caption in colour
 
 bool is_separator(const char* caption) { return caption[0] == '-'; }
 

@@ -17,10 +17,10 @@ constexpr int FOCUS_EXIT = 3;
 constexpr int CHOICE_COUNT = 2;
 
 constexpr int SAVE_BUTTON_GAP = 3;    // columns between the name and the button
-constexpr int FIELD_STYLE = 9;        // the name's characters
-constexpr int SAVE_STYLE = 14;        // the highlighted button
-constexpr int SAVE_BRACKET_STYLE = 4; // a solid blue cell
-constexpr int SAVE_WORD_STYLE = 24;   // yellow on blue
+constexpr int FIELD_STYLE = STYLE_HIGHLIGHT;    // the name's characters
+constexpr int SAVE_STYLE = STYLE_MENU_SCREEN;   // the highlighted button
+constexpr int SAVE_BRACKET_STYLE = COLOUR_BLUE; // a solid blue cell
+constexpr int SAVE_WORD_STYLE = STYLE_MENU_BLUE;
 
 // Letters step through the alphabet; every other name character steps to its
 // neighbour in this string, which also links 'Z' and space back to 'A'.

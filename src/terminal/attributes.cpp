@@ -5,6 +5,8 @@
 namespace {
 
 constexpr int DEFAULT_BG = -1;
+constexpr char BRIGHT = '1';   // intensity of set_colours
+constexpr char NORMAL = '0';
 constexpr int LEVEL_COLOURS = 6;   // the level labels cycle through red..cyan
 
 char digit(int n) { return static_cast<char>('0' + n); }
@@ -13,11 +15,11 @@ char digit(int n) { return static_cast<char>('0' + n); }
 void set_level_style()
 {
     if (terminal.layout.two_players) {
-        set_colours(COLOUR_BLUE, COLOUR_YELLOW, '1');
+        set_colours(COLOUR_BLUE, COLOUR_YELLOW, BRIGHT);
         return;
     }
     int bg = terminal.layout.level % LEVEL_COLOURS + 1;
-    set_colours(bg, bg == COLOUR_CYAN ? COLOUR_WHITE : COLOUR_YELLOW, '1');
+    set_colours(bg, bg == COLOUR_CYAN ? COLOUR_WHITE : COLOUR_YELLOW, BRIGHT);
 }
 
 }  // namespace
@@ -38,7 +40,7 @@ void set_colours(int bg, int fg, char intensity)
     if (has_term_flag(TERM_BLOCK_BG)) {
         // A solid block becomes reverse video of its colour.
         if (bg == fg) {
-            set_colours(DEFAULT_BG, fg, '0');
+            set_colours(DEFAULT_BG, fg, NORMAL);
             attr_reverse();
             return;
         }
@@ -64,25 +66,25 @@ void set_style(int code)
     }
     bool light = has_term_flag(TERM_LIGHT_BG);
     if (code >= COLOUR_BLACK && code < COLOUR_WHITE) {
-        set_colours(code, code, '1');
+        set_colours(code, code, BRIGHT);
         return;
     }
     if (code >= STYLE_TEXT + COLOUR_BLACK && code < STYLE_TEXT + COLOUR_WHITE) {
-        set_colours(DEFAULT_BG, code - STYLE_TEXT, '1');
+        set_colours(DEFAULT_BG, code - STYLE_TEXT, BRIGHT);
         return;
     }
     int white_block = light ? COLOUR_BLACK : COLOUR_WHITE;
     switch (code) {
-    case STYLE_WHITE_BLOCK: set_colours(white_block, white_block, '1'); break;
-    case STYLE_HEADING: set_colours(DEFAULT_BG, COLOUR_MAGENTA, '1'); break;
-    case STYLE_HIGHLIGHT: set_colours(COLOUR_BLUE, COLOUR_WHITE, '1'); break;
-    case STYLE_BG_DOT: set_colours(DEFAULT_BG, light ? COLOUR_CYAN : COLOUR_BLUE, '0'); break;
-    case STYLE_FRAME: set_colours(DEFAULT_BG, COLOUR_BLUE, '0'); break;
+    case STYLE_WHITE_BLOCK: set_colours(white_block, white_block, BRIGHT); break;
+    case STYLE_HEADING: set_colours(DEFAULT_BG, COLOUR_MAGENTA, BRIGHT); break;
+    case STYLE_HIGHLIGHT: set_colours(COLOUR_BLUE, COLOUR_WHITE, BRIGHT); break;
+    case STYLE_BG_DOT: set_colours(DEFAULT_BG, light ? COLOUR_CYAN : COLOUR_BLUE, NORMAL); break;
+    case STYLE_FRAME: set_colours(DEFAULT_BG, COLOUR_BLUE, NORMAL); break;
     case STYLE_LEVEL_LABELS: set_level_style(); break;
-    case STYLE_MARKER: set_colours(DEFAULT_BG, COLOUR_RED, '1'); break;
-    case STYLE_MENU_SCREEN: set_colours(COLOUR_GREEN, COLOUR_YELLOW, '1'); break;
+    case STYLE_MARKER: set_colours(DEFAULT_BG, COLOUR_RED, BRIGHT); break;
+    case STYLE_MENU_SCREEN: set_colours(COLOUR_GREEN, COLOUR_YELLOW, BRIGHT); break;
     case STYLE_DEFAULT_BOLD: terminal.output += "\033[m\033[1m"; break;
-    case STYLE_MENU_BLUE: set_colours(COLOUR_BLUE, COLOUR_YELLOW, '1'); break;
+    case STYLE_MENU_BLUE: set_colours(COLOUR_BLUE, COLOUR_YELLOW, BRIGHT); break;
     default: break;
     }
 }
