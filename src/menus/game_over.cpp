@@ -159,7 +159,7 @@ void show_highscores()
 {
     constexpr int x = 1;
     constexpr int y = 4;
-    terminal.content_bottom = 6;
+    set_content_bottom(6);
     move_to(x, y);
     draw_menu_item("Highscores", true);
     new_line(x);

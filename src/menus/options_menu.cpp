@@ -122,13 +122,13 @@ void options_menu()
             break;
     }
     clear_rect(x, y, 0, OPTIONS_ITEMS);
-    terminal.content_bottom = OPTIONS_BOTTOM;
+    set_content_bottom(OPTIONS_BOTTOM);
 }
 
 int options_item_handler(int key, int16_t& index)
 {
     if (index == ITEM_TERM_BG && key == 0)
-        terminal.content_bottom = OPTIONS_DRAWN_BOTTOM;
+        set_content_bottom(OPTIONS_DRAWN_BOTTOM);
     int r = index == ITEM_BLOCK_STYLE
                 ? block_style_selector(key)
                 : terminal_option(key, TERMINAL_OPTIONS[index - ITEM_TERM_BG]);

@@ -60,6 +60,11 @@ void select_area(int area, int x, int y)
     move_to(x, y);
 }
 
+void update_margin()
+{
+    terminal.margin = static_cast<int8_t>(compute_margin());
+}
+
 int compute_margin()
 {
     int columns = terminal.screen_columns;

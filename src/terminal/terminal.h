@@ -116,6 +116,8 @@ void new_line(int indent);
 void get_cursor(int& x, int& y);
 bool is_off_screen(int x, int y);
 int compute_margin();
+void update_margin();                // margin = compute_margin()
+void set_content_bottom(int row);    // the row below the lowest menu text; 0: no title
 int field_column(int player, int c);
 
 // Writing.
