@@ -12,10 +12,6 @@ namespace {
 
 constexpr int EXIT_BAD_OPTION = 1;
 
-// How the store keeps a space at the start of a text, which reading the
-// file would otherwise cut off as white space.
-constexpr char STORED_LEADING_SPACE = 31;
-
 using OptionHandler = int (*)(std::string_view option, OptionArgument argument);
 
 struct OptionRow {
@@ -91,7 +87,7 @@ std::string adapted(std::string word)
 [[noreturn]] void print_and_exit(std::string_view text, int status)
 {
     platform_write(text);
-    std::exit(status);
+    platform_exit(status);
 }
 
 void print_general_help(std::string& out)
@@ -135,7 +131,7 @@ OptionValue block_text(std::string_view str)
     OptionValue text{};
     str.copy(text.data(), text.size());
     if (text[0] == ' ')
-        text[0] = STORED_LEADING_SPACE;
+        text[0] = STORED_BLANK;
     else if (text[2] == 0)
         text[2] = '_';  // a third character keeps digits such as 12 a text in the file
     if (str == "0")
@@ -174,7 +170,7 @@ int help_option(std::string_view, OptionArgument argument)
 
 int nomenu_option(std::string_view, OptionArgument argument)
 {
-    menu_mode = parse_number(argument) == 0 ? 1 : 0;
+    set_menu_mode(parse_number(argument) == 0 ? 1 : 0);
     return 1;
 }
 
@@ -182,7 +178,7 @@ int hiscores_option(std::string_view, OptionArgument argument)
 {
     if (!argument) {
         print_highscores();
-        std::exit(EXIT_SUCCESS);
+        platform_exit(EXIT_SUCCESS);
     }
     std::string file_name(*argument);
     load_highscores(file_name.c_str());

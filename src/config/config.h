@@ -221,7 +221,7 @@ inline void reset_config()
 // same. Game options and terminal options change the store (and so reach the
 // file at the next save); "width"/"height" and "nomenu" change only this
 // run. Help and the printed highscore list end the program with status 0, a
-// bad option with status 1 after its message; both through exit(), so the
+// bad option with status 1 after its message; both through platform_exit, so the
 // exit handlers run.
 
 // An option's argument: none, or a view into the command-line word.
@@ -257,3 +257,26 @@ void print_help_block(std::string& out, int column, std::string_view argument,
 // without a tab is printed after "  -" as it is.
 void print_help_line(std::string& out, std::string_view line, int column,
                      std::string_view argument);
+
+// ---- Terminal settings -------------------------------------------------------
+//
+// Section "term" turned into the terminal flags, the block characters of a
+// filled cell and the background dot. "bg" 1: light background; "drawing":
+// ASCII frames unless 0; "color" 0: mono; "block": -1 zk, -2 zk-bg, a text
+// (two characters, then 'a' for line-drawing letters or 'b' for reverse
+// video) or digits stored as an integer; "bgdot": '~' for DOT_CHAR, another
+// printable character, or anything else for no dots.
+
+constexpr std::string_view TERM_SECTION = "term";
+constexpr int BLOCK_STYLE_ZK = -1;
+constexpr int BLOCK_STYLE_ZK_BG = -2;
+// A blank at the start of a stored text, which reading the file would trim
+// away as white space; it reads back as an unprintable byte, so a blank.
+constexpr char STORED_BLANK = 0x1F;
+
+void apply_term_settings();
+void set_default_blocks();   // the shades, unless a "block" option is set
+// After the background, colour or drawing setting changed: zk becomes zk-bg on
+// a light background in colour, and a chosen zk ("block" = -1) comes back from
+// zk-bg on a dark background or in mono; then set_default_blocks.
+void keep_zk_style_consistent();

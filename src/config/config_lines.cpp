@@ -327,7 +327,7 @@ void read_colour_line(const ParsedLine& line)
     size_t index = PIECE_LETTERS.find(line.name[0]);
     int colour = line.value.number;
     if (index != std::string_view::npos && colour >= FIRST_PIECE_COLOUR && colour <= LAST_PIECE_COLOUR)
-        drawing.piece_colours[index] = static_cast<uint8_t>(colour);
+        set_piece_colour(static_cast<int>(index), colour);
 }
 
 void write_tcolors(std::string& text)

@@ -2,6 +2,7 @@
 
 #include "config/config.h"
 #include "platform/platform.h"
+#include "terminal/terminal.h"
 
 namespace {
 
@@ -45,11 +46,10 @@ int read_locale()
         return 0;
     std::string_view value(lang);
     bool american = value.starts_with("en_US") || value.starts_with("en_us");
-    locale_flags = american ? 0 : LOCALE_BRITISH;
-    if (!is_latin1_codeset(value))
-        return 0;
-    locale_flags |= LOCALE_LATIN1;
-    return 1;
+    int latin1 = is_latin1_codeset(value);
+    locale_flags = static_cast<uint16_t>((american ? 0 : LOCALE_BRITISH) | (latin1 ? LOCALE_LATIN1 : 0));
+    set_term_latin1(latin1 != 0);
+    return latin1;
 }
 
 int is_latin1_codeset(std::string_view lang)

@@ -15,7 +15,6 @@
 #include <array>
 #include <cstdint>
 
-constexpr int FRAME_STYLE = 11;   // style code of frames and the playfield border
 
 // Drawing globals.
 struct DrawingState {
@@ -23,13 +22,19 @@ struct DrawingState {
     std::array<DrawChar, 2> block_chars = {DRAWING_FLAG | 'a', DRAWING_FLAG | 'h'};
     DrawChar bg_dot = 0;                   // dot of empty cells; 0 unset, ' ' none
     std::array<uint8_t, PIECE_TYPES> piece_colours = {1, 7, 5, 4, 2, 3, 6};  // by PieceType
-    std::array<uint8_t, 2> drop_style = {FRAME_STYLE, FRAME_STYLE};  // style of each player's indicator '*'
+    std::array<uint8_t, 2> drop_style = {STYLE_FRAME, STYLE_FRAME};  // style of each player's indicator '*'
     bool repaint_guard = false;            // set while finish_area repaints a field
 };
 
 inline DrawingState drawing{};
 
 void reset_drawing();   // the start-up values above
+
+// The appearance chosen by the configuration, the command line and the
+// menus; the zk styles also change block_chars per colour while drawing.
+void set_block_chars(DrawChar left, DrawChar right);
+void set_bg_dot(DrawChar dot);                    // ' ': no dots
+void set_piece_colour(int type, int colour);      // type: PieceType, colour 1..7
 
 // Frame language and boxes.
 void draw_frame_line(const char* s, int n);

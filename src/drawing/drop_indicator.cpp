@@ -10,7 +10,7 @@ namespace {
 constexpr Shape SHAPE_I_UPRIGHT = 0x2222;
 constexpr Shape PATTERN_COLUMN_0 = 0x1111;
 constexpr Shape PATTERN_COLUMN_2 = 0x4444;
-constexpr int GARBAGE_STYLE = 17;  // red '*' while garbage is pending
+constexpr int GARBAGE_STYLE = STYLE_TEXT + COLOUR_RED;  // red '*' while garbage is pending
 constexpr DrawChar ARROW_UP = DRAWING_FLAG | '-';
 constexpr int METER_ROWS = 7;
 
@@ -66,7 +66,7 @@ void update_drop_indicator_for(int player, const Piece& piece, int direction)
 
 void reset_drop_indicator(int player)
 {
-    drawing.drop_style[player_index(player)] = FRAME_STYLE;
+    drawing.drop_style[player_index(player)] = STYLE_FRAME;
     attr_normal();
     draw_drop_indicator(player, 0, FIELD_WIDTH, 0, 0);
 }

@@ -12,7 +12,7 @@ void set_frame_style()
 {
     if (has_term_flag(TERM_MONO))
         return;
-    set_style(FRAME_STYLE);
+    set_style(STYLE_FRAME);
     attr_bold();
 }
 
@@ -23,7 +23,7 @@ void draw_preview_box(int b)
     select_area(AREA_SCREEN, b + 5, 0);
     set_frame_style();
     draw_frame("lqNk\\x Nx\\2|_N|", 8, b + 5, 0);
-    set_style(FRAME_STYLE);
+    set_style(STYLE_FRAME);
     move_to(b, 3);
     put_string("_____");
     skip_columns(10);
@@ -41,7 +41,7 @@ void draw_field_frame(int player)
         top = 4;
     }
     select_area(AREA_SCREEN, b - 1, top);
-    set_style(FRAME_STYLE);
+    set_style(STYLE_FRAME);
     for (int row = 0; row < FIELD_HEIGHT; ++row) {
         if (row > 0)
             new_line(b - 1);
@@ -58,7 +58,7 @@ void draw_field_frame(int player)
         new_line(b - 1);
         draw_frame_line("m*Nj", 2 * FIELD_WIDTH);
     }
-    drawing.drop_style[player_index(player)] = FRAME_STYLE;
+    drawing.drop_style[player_index(player)] = STYLE_FRAME;
 }
 
 int draw_side_line(int x, int, int rows)

@@ -40,7 +40,7 @@ void draw_panel_boxes(int inner_width)
 
 void draw_marker_line()
 {
-    set_style(13);
+    set_style(STYLE_MARKER);
     put_repeat('-', 9);
     attr_normal();
 }
@@ -94,7 +94,8 @@ void draw_panel()
 void draw_labels(const char* first, int x)
 {
     const char* labels[] = {first, "Level", "Lines"};
-    set_style(12);
+    set_layout_level(game_player(1).level);
+    set_style(STYLE_LEVEL_LABELS);
     for (int i = 0; i < 3; ++i) {
         move_to(x, 1 + 4 * i);
         put_string((std::string(" ") + labels[i] + " ").c_str());
@@ -106,7 +107,7 @@ void set_panel_text_style(int colour)
     if (terminal.flags & TERM_MONO)
         attr_normal();
     else
-        set_style(colour + 16);
+        set_style(STYLE_TEXT + colour);
 }
 
 void draw_panel_numbers()
@@ -170,7 +171,7 @@ void draw_top_scores()
     if (terminal.screen_columns < 47 || highscore_table_empty())
         return;
     select_area(AREA_TOP_SCORES, 0, 0);
-    set_style(8);
+    set_style(STYLE_HEADING);
     put_string("Top Scores");
     attr_normal();
 
@@ -260,7 +261,7 @@ void show_field_message(int player, const char* text, bool highlight)
     select_area(AREA_SCREEN, x, field_top_row() + 3);
     attr_normal();
     if (highlight)
-        set_style(8);
+        set_style(STYLE_HEADING);
     put_string(text);
     finish_area(AREA_SCREEN);
 }
@@ -293,7 +294,7 @@ void show_match_result(int winner)
         int area = player_field_area(p);
         select_area(area, 4, 2);
         attr_normal();
-        set_style(8);
+        set_style(STYLE_HEADING);
         draw_box(4, 2, 12, 3, nullptr);
         move_to(6, 3);
         if (winner) {

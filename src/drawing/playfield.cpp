@@ -49,12 +49,20 @@ void reset_drawing()
     drawing = DrawingState{};
 }
 
+void set_block_chars(DrawChar left, DrawChar right) { drawing.block_chars = {left, right}; }
+void set_bg_dot(DrawChar dot) { drawing.bg_dot = dot; }
+
+void set_piece_colour(int type, int colour)
+{
+    drawing.piece_colours[static_cast<size_t>(type)] = static_cast<uint8_t>(colour);
+}
+
 void set_cell_colour(int colour)
 {
     if (colour == 0) {
         attr_normal();
         if (drawing.bg_dot != ' ')
-            set_style(10);
+            set_style(STYLE_BG_DOT);
         return;
     }
     if (!has_term_flag(TERM_MONO)) {

@@ -36,8 +36,8 @@ void show_title()
 {
     while (terminal.cursor_y < TITLE_ROWS)
         new_line(0);
-    terminal.content_bottom = TITLE_ROWS;
-    terminal.margin = static_cast<int8_t>(compute_margin());
+    set_content_bottom(TITLE_ROWS);
+    update_margin();
     draw_logo(0, 0);
 }
 
@@ -45,9 +45,9 @@ void hide_title()
 {
     if (terminal.content_bottom == 0)
         return;
-    terminal.content_bottom = 0;
+    set_content_bottom(0);
     clear_area(AREA_SCREEN);
-    terminal.margin = static_cast<int8_t>(compute_margin());
+    update_margin();
 }
 
 void draw_logo(int x, int y)

@@ -10,6 +10,9 @@
 inline int16_t menu_mode = 1;
 
 void reset_frame();
+// Switches between the menu layout (1) and the game layout (0), for the
+// terminal too.
+void set_menu_mode(int16_t mode);
 int blokfall_main(int argc, char** argv);
 // Title and main menu until the menu is left; "nomenu" plays a series first.
 void main_menu_loop();

@@ -18,13 +18,13 @@ constexpr int MODE_MENU_ENTRY_BIT = 8;   // a stored mode with this bit opens th
 // 1 when the menu starts the next games.
 int play_and_set_up_again()
 {
-    menu_mode = 0;
+    set_menu_mode(0);
     save_config();  // the file holds this series' options; the store is empty while games run
     do {
         hide_title();
     } while (run_game() == 1);  // 1: "Play again" after a one-player game
     clear_area(AREA_SCREEN);
-    menu_mode = 1;
+    set_menu_mode(1);
     show_title();
     read_config();  // again, with any highscore entered meanwhile
     return run_game_setup();
@@ -35,6 +35,12 @@ int play_and_set_up_again()
 void reset_frame()
 {
     menu_mode = 1;
+}
+
+void set_menu_mode(int16_t mode)
+{
+    menu_mode = mode;
+    set_layout_menus(mode == 1);
 }
 
 void release_at_exit()
@@ -58,7 +64,7 @@ void main_menu_loop()
     term_start();
     atexit(term_stop);
     if (drawing.bg_dot == 0)
-        drawing.bg_dot = DOT_CHAR;
+        set_bg_dot(DOT_CHAR);
     if (menu_mode == 1)
         show_title();
     int entry = first_main_menu_entry();
@@ -87,10 +93,12 @@ void game_series()
     Game game{};
     current_game = &game;
     setup_game();
+    set_layout_two_players(is_two_player_game());
     bool play = menu_mode == 0 || run_game_setup() != 0;
     while (play)
         play = play_and_set_up_again();
     current_game = nullptr;
+    set_layout_two_players(false);
 }
 
 int blokfall_main(int argc, char** argv)

@@ -5,9 +5,12 @@
 
 #include "drawing/drawing.h"
 #include "frame/clock.h"
+#include "highscores/highscores.h"
+#include "menus/menus.h"
+#include "platform/platform.h"
+#include "terminal/terminal.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 namespace {
 
@@ -267,7 +270,7 @@ int handle_game_key(KeyCode key, int flags)
         return -2;
     }
     if (c == 'q')
-        exit(0);
+        platform_exit(0);
     if ((c == KEY_ENTER || c == 'p') && !(flags & KEYS_NO_PAUSE) &&
         (current_game->state & GAME_RUNNING) && !two_players)
         return pause_game();

@@ -25,7 +25,6 @@ const char* const LIGHT_BG_STYLE_NAMES[] = {"default", "zk-bg", "brackets", "cus
 constexpr DrawChar BRACKET_LEFT = '[';
 constexpr DrawChar BRACKET_RIGHT = ']';
 constexpr char CUSTOM_FROM_LIST = 'X';   // the block "custom" gives when chosen from the list
-constexpr char STORED_BLANK = 0x1F;      // a blank first half, which the file would trim away
 constexpr int LINE_DRAWING_KEY = 'a';    // typed after both halves: make them line drawing
 
 // The mark behind the two stored halves of a custom block.
@@ -52,7 +51,7 @@ void draw_block_sample()
 
 void set_custom_block(int c)
 {
-    drawing.block_chars = {static_cast<DrawChar>(c), ' '};
+    set_block_chars(static_cast<DrawChar>(c), ' ');
 }
 
 }  // namespace
@@ -102,7 +101,7 @@ void set_block_style(int style, int c)
 {
     // Leaving zk brings the dot back that zk took away.
     if (has_term_flag(TERM_ZK) && drawing.bg_dot == ' ') {
-        drawing.bg_dot = DOT_CHAR;
+        set_bg_dot(DOT_CHAR);
         remove_option(TERM_SECTION, "bgdot");
     }
     set_term_flag(TERM_ZK | TERM_ZK_BG, false);
@@ -116,18 +115,18 @@ void set_block_style(int style, int c)
         set_default_blocks();
         break;
     case STYLE_ZK:
-        terminal.flags |= TERM_ZK;
-        drawing.bg_dot = ' ';
+        set_term_flag(TERM_ZK, true);
+        set_bg_dot(' ');
         set_option(TERM_SECTION, "bgdot", "", OPT_TEXT4);
         set_option(TERM_SECTION, "block", BLOCK_STYLE_ZK, OPT_INT);
         break;
     case STYLE_ZK_BG:
-        terminal.flags |= TERM_ZK_BG;
+        set_term_flag(TERM_ZK_BG, true);
         set_option(TERM_SECTION, "block", BLOCK_STYLE_ZK_BG, OPT_INT);
         break;
     case STYLE_BRACKETS:
-        terminal.flags |= TERM_BLOCK_BG;
-        drawing.block_chars = {BRACKET_LEFT, BRACKET_RIGHT};
+        set_term_flag(TERM_BLOCK_BG, true);
+        set_block_chars(BRACKET_LEFT, BRACKET_RIGHT);
         set_option(TERM_SECTION, "block", "[]b", OPT_TEXT4);
         break;
     case STYLE_CUSTOM: {
@@ -151,14 +150,13 @@ void type_block_char(int style, int key)
         return;
     }
     if (custom_block_step == CUSTOM_RIGHT_HALF) {
-        drawing.block_chars[1] = static_cast<DrawChar>(key);
+        set_block_chars(drawing.block_chars[0], static_cast<DrawChar>(key));
         // An 'a' could follow only where line drawing shows and where the
         // stored mark is not already taken by 'b'.
         custom_block_step =
             has_term_flag(TERM_ASCII | TERM_BLOCK_BG) ? CUSTOM_LEFT_HALF : CUSTOM_LINE_DRAWING;
     } else if (custom_block_step == CUSTOM_LINE_DRAWING && key == LINE_DRAWING_KEY) {
-        drawing.block_chars[0] |= DRAWING_FLAG;
-        drawing.block_chars[1] |= DRAWING_FLAG;
+        set_block_chars(drawing.block_chars[0] | DRAWING_FLAG, drawing.block_chars[1] | DRAWING_FLAG);
         custom_block_step = CUSTOM_LEFT_HALF;
     } else {
         set_custom_block(key);

@@ -7,12 +7,12 @@
 #include "keyboard/keyboard.h"
 #include "menus/menus.h"
 #include "menus/menus_internal.h"
+#include "platform/platform.h"
 #include "saving/saving.h"
 #include "terminal/terminal.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -28,7 +28,6 @@ constexpr int TABLE_BOX_ROWS = 11;
 constexpr int WINDOW_ENTRIES = 5;    // ranks shown by the table box
 constexpr int SCORE_COLUMN = 12;     // of a window line
 constexpr int LIST_ROW_WIDTH = 30;   // of a row of the full list
-constexpr int HEADING_STYLE = 8;
 
 // Where the last game's single-player screen ends on the right: columns
 // from here on belong to no playfield picture.
@@ -130,7 +129,7 @@ int game_over_choices(const char* const* choices, int x, int y)
     Menu menu{choices, CHOICE_COUNT, 0, static_cast<int16_t>(x), static_cast<int16_t>(y), nullptr};
     int r = run_menu(menu);
     if (r == 2)
-        std::exit(0);  // the exit handlers restore the terminal; nothing is saved
+        platform_exit(0);  // the exit handlers restore the terminal; nothing is saved
     return r;
 }
 
@@ -172,11 +171,11 @@ void show_highscores()
 {
     constexpr int x = 1;
     constexpr int y = 4;
-    terminal.content_bottom = 6;
+    set_content_bottom(6);
     move_to(x, y);
     draw_menu_item("Highscores", true);
     new_line(x);
-    set_style(HEADING_STYLE);
+    set_style(STYLE_HEADING);
     put_string("    Name      Score  Lvl  Lines");
     new_line(x);
     attr_normal();
@@ -188,6 +187,6 @@ void show_highscores()
     }
     flush_output();
     if ((wait_key_forever(READ_GENERAL) & 0xFF) == MENU_KEY_QUIT)
-        std::exit(0);
+        platform_exit(0);
     clear_rect(0, y, 0, terminal.content_bottom - y);
 }

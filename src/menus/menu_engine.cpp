@@ -3,19 +3,19 @@
 
 #include "keyboard/keyboard.h"
 #include "menus/menu_engine.h"
+#include "platform/platform.h"
 #include "terminal/terminal.h"
 
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
 
 namespace {
 
-constexpr int MENU_TEXT_STYLE = 8;       // captions
-constexpr int MENU_HIGHLIGHT_STYLE = 9;  // the selected caption in colour
+constexpr int MENU_TEXT_STYLE = STYLE_HEADING;         // captions
+constexpr int MENU_HIGHLIGHT_STYLE = STYLE_HIGHLIGHT;  // the selected caption in colour
 
 bool is_separator(const char* caption) { return caption[0] == '-'; }
 
@@ -195,7 +195,7 @@ int menu_step(const char* const* captions, int count, int16_t& selected, int x, 
         return MENU_CANCEL;
     case MENU_KEY_QUIT:
         // The exit handlers restore the terminal; the configuration is not saved.
-        std::exit(0);
+        platform_exit(0);
     case KEY_UP:
         d = step_up(captions, selected);
         break;

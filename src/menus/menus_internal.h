@@ -95,7 +95,7 @@ void draw_save_button(bool highlighted);   // "[ Save ]", reversed or coloured w
 // Section "term" "block": absent for the default style, -1 "zk", -2
 // "zk-bg", "[]b" "brackets", anything else a custom block: right after
 // set_block_style the character alone (" b" behind it with TERM_BLOCK_BG),
-// after store_custom_block three characters: the two halves (0x1F for a
+// after store_custom_block three characters: the two halves (STORED_BLANK for a
 // blank first half) and 'a' for line-drawing letters, 'b' for TERM_BLOCK_BG
 // or '_'. "bgdot": the low byte of bg_dot ('~' for DOT_CHAR, ' ' for none).
 

@@ -3,9 +3,9 @@
 
 #include "keyboard/keyboard.h"
 #include "menus/menus_internal.h"
+#include "platform/platform.h"
 #include "terminal/terminal.h"
 
-#include <cstdlib>
 #include <string_view>
 
 namespace {
@@ -18,10 +18,10 @@ constexpr int FOCUS_CHOSE_PLAY_AGAIN = -1;   // no focus: "Play again" was taken
 constexpr int CHOICE_COUNT = 2;
 
 constexpr int SAVE_BUTTON_GAP = 3;    // columns between the name and the button
-constexpr int FIELD_STYLE = 9;        // the name's characters
-constexpr int SAVE_STYLE = 14;        // the highlighted button
-constexpr int SAVE_BRACKET_STYLE = 4; // a solid blue cell
-constexpr int SAVE_WORD_STYLE = 24;   // yellow on blue
+constexpr int FIELD_STYLE = STYLE_HIGHLIGHT;    // the name's characters
+constexpr int SAVE_STYLE = STYLE_MENU_SCREEN;   // the highlighted button
+constexpr int SAVE_BRACKET_STYLE = COLOUR_BLUE; // a solid blue cell
+constexpr int SAVE_WORD_STYLE = STYLE_MENU_BLUE;
 
 // Letters step through the alphabet; every other name character steps to its
 // neighbour in this string, which also links 'Z' and space back to 'A'.
@@ -118,10 +118,10 @@ int choice_key(int focus, int key)
     case KEY_ENTER:
         if (focus == FOCUS_PLAY_AGAIN)
             return FOCUS_CHOSE_PLAY_AGAIN;
-        std::exit(0);
+        platform_exit(0);
     case MENU_KEY_QUIT:
         // The exit handlers restore the terminal; nothing more is saved.
-        std::exit(0);
+        platform_exit(0);
     default:
         return focus;
     }

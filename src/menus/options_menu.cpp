@@ -134,7 +134,7 @@ void options_menu()
             break;
     }
     clear_rect(x, y, 0, OPTIONS_ITEMS);
-    terminal.content_bottom = OPTIONS_BOTTOM;
+    set_content_bottom(OPTIONS_BOTTOM);
 }
 
 namespace {
@@ -142,7 +142,7 @@ namespace {
 int options_item_handler(int key, int16_t& index)
 {
     if (index == ITEM_TERM_BG && key == MENU_DRAW_VALUE)
-        terminal.content_bottom = OPTIONS_DRAWN_BOTTOM;
+        set_content_bottom(OPTIONS_DRAWN_BOTTOM);
     int r = index == ITEM_BLOCK_STYLE
                 ? block_style_selector(key)
                 : terminal_option(key, TERMINAL_OPTIONS[index - ITEM_TERM_BG]);
@@ -176,7 +176,7 @@ int terminal_option(int key, const TerminalOption& row)
 int bgdot_selector(int key, int16_t&)
 {
     if (is_printable(key)) {
-        drawing.bg_dot = bgdot_of_key(key);
+        set_bg_dot(bgdot_of_key(key));
         store_bgdot();
         key = 0;
     }
@@ -187,7 +187,7 @@ int bgdot_selector(int key, int16_t&)
     int old = choice;
     int r = bracket_selector(choices, count, choice, key);
     if (choice != old) {
-        drawing.bg_dot = bgdot_of_choice(choice, count);
+        set_bg_dot(bgdot_of_choice(choice, count));
         store_bgdot();
     }
     if (r != MENU_HANDLED)

@@ -3,9 +3,9 @@
 #include "drawing/drawing.h"
 #include "keyboard/keyboard.h"
 #include "menus/menu_engine.h"
+#include "platform/platform.h"
 #include "terminal/terminal.h"
 
-#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -102,7 +102,7 @@ int run_popup_list(const char* const* choices, int count, int selected, int x, i
             close_popup(count, place);
             return selected + 1;
         case MENU_KEY_QUIT:
-            std::exit(0);
+            platform_exit(0);
         default:
             close_popup(count, place);
             return 0;

@@ -64,13 +64,14 @@ void tetromino_colours_box(int x, int y)
 
 int piece_colour_handler(int key, int16_t& index)
 {
-    uint8_t& colour = drawing.piece_colours[index];
+    int colour = drawing.piece_colours[static_cast<size_t>(index)];
     if (key >= '1' && key <= '0' + MOST_COLOUR)
-        colour = static_cast<uint8_t>(key - '0');
+        colour = key - '0';
     else if (key == MENU_KEY_A)
-        colour = static_cast<uint8_t>(colour % MOST_COLOUR + 1);
+        colour = colour % MOST_COLOUR + 1;
     else if (key != 0)
         return 0;
+    set_piece_colour(index, colour);
     // The number stands on a solid block of its colour.
     set_style(colour);
     put_char(' ');

@@ -42,6 +42,10 @@ const char* platform_env(const char* name);
 void platform_raw_mode_on();
 void platform_raw_mode_off();
 
+// Ends the program at once with the status. The registered exit handlers
+// still run (they put the terminal back); nothing else is saved.
+[[noreturn]] void platform_exit(int status);
+
 // ---- Files -----------------------------------------------------------------
 //
 // Whole files by path, as bytes: a file is read at once and replaced at once,

@@ -273,3 +273,8 @@ bool platform_replace_file(const std::string& path, std::string_view bytes)
     unlink(temp_path.c_str());
     return false;
 }
+
+void platform_exit(int status)
+{
+    std::exit(status);
+}

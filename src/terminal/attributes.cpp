@@ -1,27 +1,25 @@
 // Attributes, colours and the style codes that name the game's colour uses.
 
-#include "game/game.h"
 #include "terminal/terminal.h"
 
 namespace {
 
 constexpr int DEFAULT_BG = -1;
-constexpr int BLUE = 4;
-constexpr int YELLOW = 3;
-constexpr int WHITE = 7;
+constexpr char BRIGHT = '1';   // intensity of set_colours
+constexpr char NORMAL = '0';
+constexpr int LEVEL_COLOURS = 6;   // the level labels cycle through red..cyan
 
 char digit(int n) { return static_cast<char>('0' + n); }
 
-// Style 12: panel labels in the colour of player 1's level.
+// Panel labels in the colour of player 1's level; a match has no one level.
 void set_level_style()
 {
-    if (is_two_player_game()) {
-        set_colours(BLUE, YELLOW, '1');
+    if (terminal.layout.two_players) {
+        set_colours(COLOUR_BLUE, COLOUR_YELLOW, BRIGHT);
         return;
     }
-    int level = current_game ? current_game->players[0].level : 0;
-    int bg = level % 6 + 1;
-    set_colours(bg, bg == 6 ? WHITE : YELLOW, '1');
+    int bg = terminal.layout.level % LEVEL_COLOURS + 1;
+    set_colours(bg, bg == COLOUR_CYAN ? COLOUR_WHITE : COLOUR_YELLOW, BRIGHT);
 }
 
 }  // namespace
@@ -42,7 +40,7 @@ void set_colours(int bg, int fg, char intensity)
     if (has_term_flag(TERM_BLOCK_BG)) {
         // A solid block becomes reverse video of its colour.
         if (bg == fg) {
-            set_colours(DEFAULT_BG, fg, '0');
+            set_colours(DEFAULT_BG, fg, NORMAL);
             attr_reverse();
             return;
         }
@@ -62,30 +60,31 @@ void set_colours(int bg, int fg, char intensity)
 void set_style(int code)
 {
     if (has_term_flag(TERM_MONO)) {
-        if (code == 8)
+        if (code == STYLE_HEADING)
             attr_bold();
         return;
     }
     bool light = has_term_flag(TERM_LIGHT_BG);
-    if (code >= 0 && code <= 6) {
-        set_colours(code, code, '1');
+    if (code >= COLOUR_BLACK && code < COLOUR_WHITE) {
+        set_colours(code, code, BRIGHT);
         return;
     }
-    if (code >= 16 && code <= 22) {
-        set_colours(DEFAULT_BG, code - 16, '1');
+    if (code >= STYLE_TEXT + COLOUR_BLACK && code < STYLE_TEXT + COLOUR_WHITE) {
+        set_colours(DEFAULT_BG, code - STYLE_TEXT, BRIGHT);
         return;
     }
+    int white_block = light ? COLOUR_BLACK : COLOUR_WHITE;
     switch (code) {
-    case 7: set_colours(light ? 0 : WHITE, light ? 0 : WHITE, '1'); break;
-    case 8: set_colours(DEFAULT_BG, 5, '1'); break;
-    case 9: set_colours(BLUE, WHITE, '1'); break;
-    case 10: set_colours(DEFAULT_BG, light ? 6 : BLUE, '0'); break;
-    case 11: set_colours(DEFAULT_BG, BLUE, '0'); break;
-    case 12: set_level_style(); break;
-    case 13: set_colours(DEFAULT_BG, 1, '1'); break;
-    case 14: set_colours(2, YELLOW, '1'); break;
-    case 23: terminal.output += "\033[m\033[1m"; break;
-    case 24: set_colours(BLUE, YELLOW, '1'); break;
+    case STYLE_WHITE_BLOCK: set_colours(white_block, white_block, BRIGHT); break;
+    case STYLE_HEADING: set_colours(DEFAULT_BG, COLOUR_MAGENTA, BRIGHT); break;
+    case STYLE_HIGHLIGHT: set_colours(COLOUR_BLUE, COLOUR_WHITE, BRIGHT); break;
+    case STYLE_BG_DOT: set_colours(DEFAULT_BG, light ? COLOUR_CYAN : COLOUR_BLUE, NORMAL); break;
+    case STYLE_FRAME: set_colours(DEFAULT_BG, COLOUR_BLUE, NORMAL); break;
+    case STYLE_LEVEL_LABELS: set_level_style(); break;
+    case STYLE_MARKER: set_colours(DEFAULT_BG, COLOUR_RED, BRIGHT); break;
+    case STYLE_MENU_SCREEN: set_colours(COLOUR_GREEN, COLOUR_YELLOW, BRIGHT); break;
+    case STYLE_DEFAULT_BOLD: terminal.output += "\033[m\033[1m"; break;
+    case STYLE_MENU_BLUE: set_colours(COLOUR_BLUE, COLOUR_YELLOW, BRIGHT); break;
     default: break;
     }
 }

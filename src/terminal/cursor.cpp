@@ -39,6 +39,11 @@ void skip_columns(int n)
     terminal.cursor_x = static_cast<int8_t>(terminal.cursor_x + n);
 }
 
+void set_content_bottom(int row)
+{
+    terminal.content_bottom = static_cast<int8_t>(row);
+}
+
 void new_line(int indent)
 {
     // The terminal turns the newline into CR LF, so the cursor lands on

@@ -1,7 +1,6 @@
 // Writing characters, strings and numbers into the output buffer, clearing,
 // flushing, and starting and stopping the terminal.
 
-#include "config/locale.h"
 #include "platform/platform.h"
 #include "terminal/terminal.h"
 
@@ -26,6 +25,17 @@ constexpr std::array<LineDrawingLetter, 15> LINE_DRAWING = {{
 }};
 
 constexpr DrawChar LIGHT_SHADE = DRAWING_FLAG | 'h';
+constexpr int FIRST_LATIN1_PRINTABLE = 160;   // 128..159 are control characters
+constexpr int PREVIEW_COLUMNS = 8;             // a preview area: 8 columns, 2 rows
+constexpr int PREVIEW_ROWS = 2;
+
+// 22- and 23-line screens keep the layout of 20 lines with a spare line
+// below, which the program leaves alone.
+int used_lines()
+{
+    int lines = terminal.screen_lines;
+    return lines == 22 || lines == 23 ? 21 : lines;
+}
 
 const LineDrawingLetter* find_letter(int letter)
 {
@@ -169,12 +179,11 @@ void clear_area(int area)
 {
     select_area(area, 0, 0);
     if (area >= AREA_PREVIEW_1) {
-        clear_rect(0, 0, 8, 2);
+        clear_rect(0, 0, PREVIEW_COLUMNS, PREVIEW_ROWS);
         return;
     }
     terminal.margin = 0;
-    int lines = terminal.screen_lines;
-    clear_rect(0, 0, 0, lines == 22 || lines == 23 ? 21 : lines);
+    clear_rect(0, 0, 0, used_lines());
 }
 
 void flush_output()
@@ -188,19 +197,22 @@ void flush_output()
 void park_cursor()
 {
     int row = terminal.content_bottom;
-    if (row == 0) {
-        int lines = terminal.screen_lines;
-        row = lines == 22 || lines == 23 ? 20 : lines - 1;
-    }
+    if (row == 0)
+        row = used_lines() - 1;
     cursor_to(0, row);
     flush_output();
 }
 
 bool is_printable(int c)
 {
-    if (c >= 32 && c < 127)
+    if (c >= ' ' && c <= '~')
         return true;
-    return (locale_flags & LOCALE_LATIN1) && (c & 0xFF) >= 160;
+    return terminal.latin1 && (c & 0xFF) >= FIRST_LATIN1_PRINTABLE;
+}
+
+void set_term_latin1(bool on)
+{
+    terminal.latin1 = on;
 }
 
 void term_start()

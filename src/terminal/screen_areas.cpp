@@ -1,8 +1,6 @@
 // Screen geometry: the numbered areas of the game screens, their origins
 // and the margin that centres the layout.
 
-#include "frame/frame.h"
-#include "game/game.h"
 #include "terminal/terminal.h"
 
 namespace {
@@ -16,7 +14,7 @@ AreaOrigin preview_origin(int player)
 {
     if (has_term_flag(TERM_TALL))
         return {field_column(player, 3), 1};
-    if (!is_two_player_game())
+    if (!terminal.layout.two_players)
         return {1, 15};
     return {player == 1 ? -9 : field_column(2, 11), 1};
 }
@@ -29,7 +27,7 @@ AreaOrigin area_origin(int area)
     case AREA_FIELD_2: return {field_column(2, 0), tall_rows};
     case AREA_PREVIEW_1: return preview_origin(1);
     case AREA_PREVIEW_2: return preview_origin(2);
-    case AREA_PANEL: return {is_two_player_game() ? 22 : 0, tall_rows};
+    case AREA_PANEL: return {terminal.layout.two_players ? 22 : 0, tall_rows};
     case AREA_STATS: return {field_column(1, 12), 11 + tall_rows};
     case AREA_TOP_SCORES: return {field_column(1, 12), has_term_flag(TERM_TALL) ? 4 : 1};
     default: return {0, 0};
@@ -38,11 +36,15 @@ AreaOrigin area_origin(int area)
 
 }  // namespace
 
+void set_layout_two_players(bool two_players) { terminal.layout.two_players = two_players; }
+void set_layout_menus(bool menus) { terminal.layout.menus = menus; }
+void set_layout_level(int level) { terminal.layout.level = level; }
+
 int field_column(int player, int c)
 {
     if (player == 2)
         return 2 * c + 35;
-    return 2 * c + (is_two_player_game() ? 1 : 11);
+    return 2 * c + (terminal.layout.two_players ? 1 : 11);
 }
 
 void select_area(int area, int x, int y)
@@ -58,14 +60,19 @@ void select_area(int area, int x, int y)
     move_to(x, y);
 }
 
+void update_margin()
+{
+    terminal.margin = static_cast<int8_t>(compute_margin());
+}
+
 int compute_margin()
 {
     int columns = terminal.screen_columns;
     if (columns <= 32)
         return 0;
-    if (is_two_player_game() && menu_mode == 0)
+    if (terminal.layout.two_players && !terminal.layout.menus)
         return columns < 58 ? 0 : (columns - 56) / 2;
     if (columns < 48)
         return 1;
-    return (columns - (menu_mode == 1 ? 34 : 44)) / 2;
+    return (columns - (terminal.layout.menus ? 34 : 44)) / 2;
 }

@@ -14,6 +14,7 @@ constexpr int MIN_COLUMNS = 32;
 constexpr int MAX_COLUMNS = 127;
 constexpr int MIN_LINES = 20;
 constexpr int MAX_LINES = 25;
+constexpr int TALL_LINES = 24;   // from here the preview boxes stand above the fields
 
 // A decimal value with optional leading blanks and sign; 0 when the text
 // does not start with a number.
@@ -53,8 +54,5 @@ void set_screen_width(int n)
 void set_screen_height(int n)
 {
     terminal.screen_lines = static_cast<uint8_t>(std::clamp(n, MIN_LINES, MAX_LINES));
-    if (terminal.screen_lines >= 24)
-        terminal.flags |= TERM_TALL;
-    else
-        terminal.flags &= static_cast<uint16_t>(~TERM_TALL);
+    set_term_flag(TERM_TALL, terminal.screen_lines >= TALL_LINES);
 }

@@ -13,7 +13,6 @@
 
 #include <cstdint>
 #include <string>
-#include <string_view>
 
 using DrawChar = int16_t;
 constexpr DrawChar DRAWING_FLAG = 0x100;
@@ -41,6 +40,39 @@ enum ScreenArea : int8_t {
     AREA_TOP_SCORES = 7,
 };
 
+// What the screen shows, as the callers above tell it: the layout decides
+// the area origins, the margin and the colour of the level labels. The
+// terminal never asks the game or the frame for it.
+struct ScreenLayout {
+    bool two_players = false;   // the two-player game screen (also its setup menus)
+    bool menus = true;          // the menu layout (title, menus) rather than a game
+    int level = 0;              // player 1's level, which colours STYLE_LEVEL_LABELS
+};
+
+// ANSI colour numbers; a colour code of the playfield is one of these.
+constexpr int COLOUR_BLACK = 0;
+constexpr int COLOUR_RED = 1;
+constexpr int COLOUR_GREEN = 2;
+constexpr int COLOUR_YELLOW = 3;
+constexpr int COLOUR_BLUE = 4;
+constexpr int COLOUR_MAGENTA = 5;
+constexpr int COLOUR_CYAN = 6;
+constexpr int COLOUR_WHITE = 7;
+
+// Style codes of set_style: what a colour is used for. Codes 0..6 are a
+// solid block of that colour, 16 + colour is that colour as text.
+constexpr int STYLE_WHITE_BLOCK = 7;      // solid white (black on a light background)
+constexpr int STYLE_HEADING = 8;          // headings and messages; bold in mono too
+constexpr int STYLE_HIGHLIGHT = 9;        // highlighted menu item: white on blue
+constexpr int STYLE_BG_DOT = 10;          // background dots
+constexpr int STYLE_FRAME = 11;           // frames and the playfield border
+constexpr int STYLE_LEVEL_LABELS = 12;    // panel labels in the colour of the level
+constexpr int STYLE_MARKER = 13;          // the marker line of the top-scores panel
+constexpr int STYLE_MENU_SCREEN = 14;     // yellow on green
+constexpr int STYLE_TEXT = 16;            // + colour: coloured text on the default background
+constexpr int STYLE_DEFAULT_BOLD = 23;    // default colours, bold
+constexpr int STYLE_MENU_BLUE = 24;       // yellow on blue
+
 // Terminal globals, with their start-up values.
 struct TerminalState {
     std::string output;             // bytes written since the last flush
@@ -55,6 +87,8 @@ struct TerminalState {
     int8_t area = AREA_SCREEN;      // the area the origin belongs to
     int8_t content_bottom = 1;      // row below the lowest menu text; 0: no title.
                                     // 1 at start so that the first hide_title clears the screen.
+    ScreenLayout layout{};
+    bool latin1 = false;            // the terminal shows Latin-1 bytes, as the locale says
 };
 
 inline TerminalState terminal{};
@@ -67,6 +101,12 @@ inline void set_term_flag(uint16_t flag, bool on)
 
 void reset_terminal();        // the start-up state: 80x20, TERM_ASCII, cursor (0, 0)
 
+// The layout the next drawing uses; an area keeps its origin until another
+// area is selected.
+void set_layout_two_players(bool two_players);
+void set_layout_menus(bool menus);
+void set_layout_level(int level);
+
 // Cursor and geometry.
 void cursor_to(int x, int y);
 void move_to(int x, int y);
@@ -76,6 +116,8 @@ void new_line(int indent);
 void get_cursor(int& x, int& y);
 bool is_off_screen(int x, int y);
 int compute_margin();
+void update_margin();                // margin = compute_margin()
+void set_content_bottom(int row);    // the row below the lowest menu text; 0: no title
 int field_column(int player, int c);
 
 // Writing.
@@ -99,7 +141,10 @@ void attr_underline();
 void set_colours(int bg, int fg, char intensity);
 void set_style(int code);
 
+// A character the terminal shows: ASCII 32..126, or a Latin-1 byte from 160
+// up once set_term_latin1 said the terminal shows them.
 bool is_printable(int c);
+void set_term_latin1(bool on);
 void term_start();
 void term_stop();
 
@@ -107,16 +152,3 @@ void term_stop();
 void read_screen_size();
 void set_screen_width(int n);
 void set_screen_height(int n);
-
-constexpr std::string_view TERM_SECTION = "term";   // configuration section of these settings
-
-// Terminal settings from section "term": flags, block characters, dot.
-// A "block" integer of -1 or -2 names the zk and zk-bg styles.
-constexpr int BLOCK_STYLE_ZK = -1;
-constexpr int BLOCK_STYLE_ZK_BG = -2;
-void apply_term_settings();
-void set_default_blocks();   // the shades, unless a "block" option is set
-// After the background, colour or drawing setting changed: zk becomes zk-bg on
-// a light background in colour, and a chosen zk ("block" = -1) comes back from
-// zk-bg on a dark background or in mono; then set_default_blocks.
-void keep_zk_style_consistent();

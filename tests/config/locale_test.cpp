@@ -2,6 +2,7 @@
 
 #include "config/config.h"
 #include "support/test_fixture.h"
+#include "terminal/terminal.h"
 
 using Locale = BlokfallTest;
 
@@ -46,6 +47,7 @@ TEST_F(Locale, LangSelectsWordFormsAndLatin1)
         EXPECT_EQ(read_locale(), latin1) << c.lang;
         EXPECT_EQ(locale_flags, c.flags) << c.lang;
         EXPECT_EQ(is_latin1_codeset(c.lang), latin1) << c.lang;
+        EXPECT_EQ(is_printable(0xE9), latin1 == 1) << c.lang;   // the terminal is told
     }
 }
 

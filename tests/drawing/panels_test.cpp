@@ -42,7 +42,11 @@ protected:
         terminal.screen_lines = 25;
     }
 
-    void use_two_players() { game.flags |= GAME_TWO_PLAYERS; }
+    void use_two_players()
+    {
+        game.flags |= GAME_TWO_PLAYERS;
+        set_layout_two_players(true);
+    }
 
     // Everything drawn so far, as the terminal shows it.
     ScreenModel& shown()
@@ -471,7 +475,7 @@ TEST_F(GameScreen, TwoPlayerScreenDrawsBothFieldsAndThePanel)
 {
     drawing.bg_dot = DOT_CHAR;
     use_two_players();
-    menu_mode = 0;
+    set_menu_mode(0);
     terminal.margin = static_cast<int8_t>(compute_margin());  // 12 on 80 columns
     draw_two_player_screen();
     ScreenModel& s = shown();

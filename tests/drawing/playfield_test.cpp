@@ -45,10 +45,12 @@ protected:
     {
         uint16_t flags = terminal.flags;
         uint8_t lines = terminal.screen_lines;
+        ScreenLayout layout = terminal.layout;
         reset_terminal();
         terminal.content_bottom = 0;
         terminal.flags = flags;
         terminal.screen_lines = lines;
+        terminal.layout = layout;
         fake_take_output();
     }
 };
@@ -303,6 +305,7 @@ TEST_F(Playfield, FieldFrameOnTallScreens)
 TEST_F(Playfield, OuterLinesNeedRoomForBoth)
 {
     game.flags = GAME_TWO_PLAYERS;
+    set_layout_two_players(true);
     struct Case {
         int columns, margin;
         bool tall;
@@ -365,6 +368,7 @@ TEST_F(Playfield, PreviewCentresEachShape)
 TEST_F(Playfield, NarrowTwoPlayerScreenHasNoPreview)
 {
     game.flags = GAME_TWO_PLAYERS;
+    set_layout_two_players(true);
     Piece next{SHAPE_O, 3, -2, 4};
     set_screen_width(75);
     draw_next_piece(2, &next);
@@ -461,6 +465,7 @@ using GarbageMeter = Playfield;
 TEST_F(GarbageMeter, ArrowsFromTheBottomAndTheCountAbove)
 {
     game.flags = GAME_TWO_PLAYERS;
+    set_layout_two_players(true);
     game.state = GAME_READY;
     set_screen_height(21);
     struct Case {

@@ -119,7 +119,7 @@ TEST_F(Title, HideClearsTheScreenOnceAndSetsTheGameMargin)
 {
     show_title();
     shown();
-    menu_mode = 0;
+    set_menu_mode(0);
     hide_title();
     ScreenModel& s = shown();
     EXPECT_EQ(terminal.content_bottom, 0);
@@ -134,7 +134,7 @@ TEST_F(Title, HideClearsTheScreenOnceAndSetsTheGameMargin)
 
 TEST_F(Title, FirstHideAtStartClearsTooAsNoTitleHasBeenShown)
 {
-    menu_mode = 0;
+    set_menu_mode(0);
     hide_title();
     flush_output();
     EXPECT_NE(fake_take_output().find("\033[K"), std::string::npos);

@@ -74,8 +74,9 @@ protected:
         BlokfallTest::SetUp();
         screen = ScreenModel{80, 25};
         drawing.bg_dot = ' ';
-        menu_mode = 0;
+        set_menu_mode(0);
         game.flags = GAME_TWO_PLAYERS;
+        set_layout_two_players(true);
         current_game = &game;
         terminal.margin = static_cast<int8_t>(compute_margin());
         default_player_options(player1);

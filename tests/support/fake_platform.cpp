@@ -187,3 +187,10 @@ bool platform_replace_file(const std::string& path, std::string_view bytes)
     fake.files[path].bytes = bytes;  // a replaced file keeps its permissions
     return true;
 }
+
+// A real exit, so that death tests see the status and what the exit
+// handlers print.
+void platform_exit(int status)
+{
+    std::exit(status);
+}

@@ -1,5 +1,3 @@
-#include "config/locale.h"
-#include "game/game.h"
 #include "support/test_fixture.h"
 #include "terminal/terminal.h"
 
@@ -256,12 +254,10 @@ TEST_F(PutChar, PrintableCharacters)
     EXPECT_FALSE(is_printable(127));
     EXPECT_FALSE(is_printable(31));
     EXPECT_FALSE(is_printable(0xE9));
-    uint8_t saved = locale_flags;
-    locale_flags = LOCALE_LATIN1;
+    set_term_latin1(true);
     EXPECT_TRUE(is_printable(0xE9));
     EXPECT_TRUE(is_printable(static_cast<char>(0xE9)));
     EXPECT_FALSE(is_printable(0x9F));
-    locale_flags = saved;
 }
 
 using Clearing = BlokfallTest;
@@ -373,23 +369,21 @@ TEST_F(Attributes, StyleCodesPerMode)
 TEST_F(Attributes, LevelStyleFollowsPlayerOneLevel)
 {
     terminal.flags = 0;
-    set_style(12);  // no game: level 0
+    set_style(STYLE_LEVEL_LABELS);  // level 0 until a caller gives one
     EXPECT_EQ(flushed(), "\033[41m\033[1;33m");
 
-    Game game{};
-    current_game = &game;
     struct Case {
         int level;
         const char* bytes;
     };
     for (Case c : {Case{0, "\033[41m\033[1;33m"}, Case{5, "\033[46m\033[1;37m"},
                    Case{8, "\033[43m\033[1;33m"}, Case{11, "\033[46m\033[1;37m"}}) {
-        game.players[0].level = static_cast<int8_t>(c.level);
-        set_style(12);
+        set_layout_level(c.level);
+        set_style(STYLE_LEVEL_LABELS);
         EXPECT_EQ(flushed(), c.bytes) << c.level;
     }
-    game.flags = GAME_TWO_PLAYERS;
-    set_style(12);
+    set_layout_two_players(true);
+    set_style(STYLE_LEVEL_LABELS);
     EXPECT_EQ(flushed(), "\033[44m\033[1;33m");
 }
 

@@ -1,26 +1,14 @@
-#include "frame/frame.h"
-#include "game/game.h"
 #include "support/test_fixture.h"
 #include "terminal/terminal.h"
 
-// A game of the given kind is running (the fixture clears it again).
-class ScreenAreas : public BlokfallTest {
-protected:
-    Game game{};
-
-    void play(uint8_t flags)
-    {
-        game.flags = flags;
-        current_game = &game;
-    }
-};
+using ScreenAreas = BlokfallTest;
 
 TEST_F(ScreenAreas, FieldColumns)
 {
     EXPECT_EQ(field_column(1, 0), 11);
     EXPECT_EQ(field_column(1, 9), 29);
     EXPECT_EQ(field_column(2, 0), 35);
-    play(GAME_TWO_PLAYERS);
+    set_layout_two_players(true);
     EXPECT_EQ(field_column(1, 0), 1);
     EXPECT_EQ(field_column(1, 12), 25);
     EXPECT_EQ(field_column(2, 10), 55);
@@ -47,7 +35,7 @@ TEST_F(ScreenAreas, OriginsBySizeAndMode)
         {false, false, AREA_TOP_SCORES, 35, 1}, {false, true, AREA_TOP_SCORES, 35, 4},
     };
     for (const Case& c : cases) {
-        play(c.two_players ? GAME_TWO_PLAYERS : 0);
+        set_layout_two_players(c.two_players);
         set_screen_height(c.tall ? 25 : 20);
         select_area(AREA_SCREEN, 0, 0);
         select_area(c.area, 0, 0);
@@ -62,7 +50,7 @@ TEST_F(ScreenAreas, OriginsBySizeAndMode)
 TEST_F(ScreenAreas, OriginIsKeptUntilAnotherAreaIsSelected)
 {
     select_area(AREA_FIELD_1, 0, 0);
-    play(GAME_TWO_PLAYERS);
+    set_layout_two_players(true);
     select_area(AREA_FIELD_1, 0, 0);
     EXPECT_EQ(terminal.area_x, 11);
     select_area(AREA_SCREEN, 0, 0);
@@ -84,9 +72,9 @@ TEST_F(ScreenAreas, MarginCentresTheLayout)
         {58, true, 0, 1},   {80, true, 0, 12},  {80, true, 1, 23},
     };
     for (const Case& c : cases) {
-        play(c.two_players ? GAME_TWO_PLAYERS : 0);
+        set_layout_two_players(c.two_players);
         set_screen_width(c.columns);
-        menu_mode = static_cast<int16_t>(c.mode);
+        set_layout_menus(c.mode == 1);
         EXPECT_EQ(compute_margin(), c.margin)
             << c.columns << " two " << c.two_players << " menu " << c.mode;
     }

@@ -111,7 +111,8 @@ TEST_F(TermSettings, Latin1BlockCharactersNeedTheLatin1Locale)
     apply_term_settings();
     EXPECT_EQ(drawing.block_chars, (Blocks{' ', ' '}));
 
-    locale_flags |= LOCALE_LATIN1;
+    fake_set_env("LANG", "de_DE.ISO-8859-1");
+    read_locale();
     apply_term_settings();
     // Bytes above 127 are kept as the negative DrawChars of plain bytes.
     EXPECT_EQ(drawing.block_chars, (Blocks{static_cast<int8_t>(0xB1), static_cast<int8_t>(0xB0)}));

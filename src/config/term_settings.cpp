@@ -38,14 +38,16 @@ BlockText block_text_of(int n)
 // reverse video.
 void apply_block_text(const BlockText& text)
 {
+    std::array<DrawChar, 2> chars{};
     for (size_t i = 0; i < 2; i++) {
         DrawChar c = is_printable(text[i]) ? text[i] : ' ';
         if (text[2] == 'a')
             c |= DRAWING_FLAG;
-        drawing.block_chars[i] = c;
+        chars[i] = c;
     }
+    set_block_chars(chars[0], chars[1]);
     if (text[2] == 'b')
-        terminal.flags |= TERM_BLOCK_BG;
+        set_term_flag(TERM_BLOCK_BG, true);
 }
 
 void apply_block_option(const ConfigOption& option)
@@ -56,9 +58,9 @@ void apply_block_option(const ConfigOption& option)
     }
     int n = option_int(option);
     if (n == BLOCK_STYLE_ZK)
-        terminal.flags |= TERM_ZK;
+        set_term_flag(TERM_ZK, true);
     else if (n == BLOCK_STYLE_ZK_BG)
-        terminal.flags |= TERM_ZK_BG;
+        set_term_flag(TERM_ZK_BG, true);
     else
         apply_block_text(block_text_of(n));
 }
@@ -68,9 +70,9 @@ void apply_bg_dot_option(const ConfigOption& option)
     // Byte 0 is a text's first character and an integer's low byte.
     char first = option.value[0];
     if (first == '~')
-        drawing.bg_dot = DOT_CHAR;
+        set_bg_dot(DOT_CHAR);
     else
-        drawing.bg_dot = is_printable(first) ? first : ' ';
+        set_bg_dot(is_printable(first) ? first : ' ');
 }
 
 void apply_term_option(const ConfigOption& option)
@@ -78,12 +80,12 @@ void apply_term_option(const ConfigOption& option)
     int value = option_int(option);
     if (option.key == "bg") {
         if (value == 1)
-            terminal.flags |= TERM_LIGHT_BG;
+            set_term_flag(TERM_LIGHT_BG, true);
     } else if (option.key == "drawing") {
         set_term_flag(TERM_ASCII, value != 0);
     } else if (option.key == "color") {
         if (value == 0)
-            terminal.flags |= TERM_MONO;
+            set_term_flag(TERM_MONO, true);
     } else if (option.key == "block") {
         apply_block_option(option);
     } else if (option.key == "bgdot") {
@@ -117,9 +119,9 @@ void set_default_blocks()
     if (get_int(TERM_SECTION, "block") != 0)
         return;
     if (has_term_flag(TERM_MONO) && !has_term_flag(TERM_ASCII))
-        drawing.block_chars = {LIGHT_SHADE, DARK_SHADE};
+        set_block_chars(LIGHT_SHADE, DARK_SHADE);
     else
-        drawing.block_chars = {DARK_SHADE, LIGHT_SHADE};
+        set_block_chars(DARK_SHADE, LIGHT_SHADE);
 }
 
 void keep_zk_style_consistent()

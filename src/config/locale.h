@@ -1,3 +1,0 @@
-#pragma once
-// The locale lives with the rest of the configuration.
-#include "config/config.h"
