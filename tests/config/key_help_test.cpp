@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <array>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -27,6 +30,38 @@ std::vector<std::string> key_rows(const std::string& help)
         at = end;
     }
     return rows;
+}
+
+// The "[stdin]" example of the README's "Two players" section: the
+// indented lines from "[stdin]" on, without their indentation.
+std::string readme_stdin_example()
+{
+    std::ifstream readme(BLOKFALL_README);
+    std::string line;
+    while (std::getline(readme, line) && line != "## Two players") {
+    }
+    while (std::getline(readme, line) && line != "    [stdin]") {
+    }
+    if (!readme)
+        return "";
+    std::string example = "[stdin]\n";
+    while (std::getline(readme, line) && line.starts_with("    "))
+        example += line.substr(4) + "\n";
+    return example;
+}
+
+constexpr std::array<BindingCode, BINDING_SLOTS> ALL_ACTIONS = {
+    BIND_LEFT, BIND_RIGHT, BIND_UP, BIND_DOWN, BIND_A, BIND_B,
+    BIND_ROT, BIND_ROT_A, BIND_ROT_B, BIND_HDROP, BIND_SDROP,
+};
+
+// The names of the keys in force for every action of one set.
+std::vector<std::string> key_names(BindingCode set)
+{
+    std::vector<std::string> names;
+    for (BindingCode action : ALL_ACTIONS)
+        names.push_back(key_name(static_cast<BindingCode>(action | set)));
+    return names;
 }
 
 std::string key_help()
@@ -120,4 +155,32 @@ TEST_F(KeyHelp, RotationWordFollowsTheLocale)
     EXPECT_NE(help.find("  rot-b   -        -        -        rotate counterclockwise\n"), std::string::npos)
         << help;
     EXPECT_EQ(help.find("anticlockwise"), std::string::npos);
+}
+
+TEST_F(KeyHelp, ReadmeExampleGivesPlayer2EveryActionAndLeavesPlayer1Alone)
+{
+    std::string example = readme_stdin_example();
+    ASSERT_GT(example.size(), std::string("[stdin]\n").size()) << "no example in " << BLOKFALL_README;
+    std::vector<std::string> general = key_names(0);
+    std::vector<std::string> player1 = key_names(BIND_PLAYER1);
+
+    read_text(example);
+    SCOPED_TRACE(example);
+    ConfigSection* stdin_section = find_section("stdin");
+    ASSERT_NE(stdin_section, nullptr);
+    EXPECT_EQ(stdin_section->first_option, nullptr) << "every line is a binding";
+    EXPECT_EQ(key_names(0), general);
+    EXPECT_EQ(key_names(BIND_PLAYER1), player1) << "player 1 keeps its default keys";
+    for (BindingCode action : ALL_ACTIONS) {
+        std::string name = key_name(static_cast<BindingCode>(action | BIND_PLAYER2));
+        SCOPED_TRACE(action);
+        ASSERT_EQ(name.size(), 1u) << "one letter for every action of player 2";
+        EXPECT_EQ(std::count(player1.begin(), player1.end(), name), 0);
+        // Player 2's in a match, and the menu keys in the two-player setup too.
+        uint8_t key = static_cast<uint8_t>(name[0]);
+        EXPECT_TRUE(find_binding(key, READ_GAME) & READ_PLAYER2);
+        if (!(action & BIND_EXTRA)) {
+            EXPECT_TRUE(find_binding(key, 0) & READ_PLAYER2);
+        }
+    }
 }
