@@ -11,7 +11,7 @@ namespace {
 struct KeyHelpRow {
     std::string_view action;   // the action's name in the "stdin" section
     BindingCode code;          // of the general set
-    std::string_view meaning;  // "%s" stands for "anticlockwise" in the locale's word form
+    std::string_view meaning;  // in British words, adapted to the locale when shown
 };
 
 // In the order the file writes the bindings.
@@ -21,15 +21,23 @@ constexpr std::array<KeyHelpRow, BINDING_SLOTS> KEY_HELP_ROWS = {{
     {"up", BIND_UP, "rotate; in menus, previous item"},
     {"down", BIND_DOWN, "soft drop; in menus, next item"},
     {"a", BIND_A, "rotate clockwise; in menus, choose"},
-    {"b", BIND_B, "rotate %s; in menus, back"},
+    {"b", BIND_B, "rotate anticlockwise; in menus, back"},
     {"rot", BIND_ROT, "rotate in the chosen direction"},
     {"rot-a", BIND_ROT_A, "rotate clockwise"},
-    {"rot-b", BIND_ROT_B, "rotate %s"},
+    {"rot-b", BIND_ROT_B, "rotate anticlockwise"},
     {"hdrop", BIND_HDROP, "hard drop"},
     {"sdrop", BIND_SDROP, "soft drop"},
 }};
 
-constexpr std::array<BindingCode, BINDING_SETS> SET_BITS = {0, BIND_PLAYER1, BIND_PLAYER2};
+struct SetColumn {
+    BindingCode bits;
+    std::string_view heading;
+};
+constexpr std::array<SetColumn, BINDING_SETS> SET_COLUMNS = {{
+    {0, "single"},
+    {BIND_PLAYER1, "player1"},
+    {BIND_PLAYER2, "player2"},
+}};
 constexpr size_t ACTION_WIDTH = 8;
 constexpr size_t KEY_WIDTH = 9;   // key names have at most 6 characters
 
@@ -45,16 +53,22 @@ constexpr std::string_view FIXED_KEYS =
     "\n";
 constexpr std::string_view WHERE_TO_CHANGE =
     "Change them in the game under Options, Input Setup, or in the [stdin]\n"
-    "section of %s.\n";
+    "section of ";
 
-// The text with its "%s", if any, replaced by the word.
-std::string filled(std::string_view text, std::string_view word)
+// The text with every word in the locale's form.
+std::string in_locale_words(std::string_view text)
 {
-    std::string out(text);
-    size_t place = out.find("%s");
-    if (place != std::string::npos)
-        out.replace(place, 2, word);
-    return out;
+    std::string out;
+    for (;;) {
+        size_t space = text.find(' ');
+        std::string word(text.substr(0, space));
+        adapt_word(word);
+        out += word;
+        if (space == std::string_view::npos)
+            return out;
+        out += ' ';
+        text.remove_prefix(space + 1);
+    }
 }
 
 void append_padded(std::string& out, std::string_view text, size_t width)
@@ -74,11 +88,9 @@ void append_key_row(std::string& out, const KeyHelpRow& row)
 {
     out += "  ";
     append_padded(out, row.action, ACTION_WIDTH);
-    for (BindingCode set : SET_BITS)
-        append_padded(out, shown_key_name(static_cast<BindingCode>(row.code | set)), KEY_WIDTH);
-    std::string anticlockwise = "anticlockwise";
-    adapt_word(anticlockwise);
-    out += filled(row.meaning, anticlockwise) + "\n";
+    for (const SetColumn& set : SET_COLUMNS)
+        append_padded(out, shown_key_name(static_cast<BindingCode>(row.code | set.bits)), KEY_WIDTH);
+    out += in_locale_words(row.meaning) + "\n";
 }
 
 }  // namespace
@@ -88,11 +100,13 @@ void print_key_help(std::string& out)
     out += KEY_HELP_HEADING;
     out += "  ";
     append_padded(out, "action", ACTION_WIDTH);
-    for (std::string_view set : {"single", "player1", "player2"})
-        append_padded(out, set, KEY_WIDTH);
+    for (const SetColumn& set : SET_COLUMNS)
+        append_padded(out, set.heading, KEY_WIDTH);
     out += "meaning\n";
     for (const KeyHelpRow& row : KEY_HELP_ROWS)
         append_key_row(out, row);
     out += FIXED_KEYS;
-    out += filled(WHERE_TO_CHANGE, config_path());
+    out += WHERE_TO_CHANGE;
+    out += config_path();
+    out += ".\n";
 }

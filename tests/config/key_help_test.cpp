@@ -150,11 +150,12 @@ TEST_F(KeyHelp, ShowsTheBindingsReadFromTheFile)
 
 TEST_F(KeyHelp, RotationWordFollowsTheLocale)
 {
+    std::string american = key_help();
+    for (size_t at; (at = american.find("anticlockwise")) != std::string::npos;)
+        american.replace(at, 4, "counter");
     locale_flags = 0;
-    std::string help = key_help();
-    EXPECT_NE(help.find("  rot-b   -        -        -        rotate counterclockwise\n"), std::string::npos)
-        << help;
-    EXPECT_EQ(help.find("anticlockwise"), std::string::npos);
+    EXPECT_EQ(key_help(), american);
+    EXPECT_NE(american.find("  rot-b   -        -        -        rotate counterclockwise\n"), std::string::npos);
 }
 
 TEST_F(KeyHelp, ReadmeExampleGivesPlayer2EveryActionAndLeavesPlayer1Alone)
