@@ -29,6 +29,7 @@ constexpr std::string_view GENERAL_HELP_BLOCK_2 =
     "help\tPrint this help and exit\n"
     "help game\tList game %s\n"
     "help term\tList terminal %s\n"
+    "help keys\tList keys in effect and exit\n"
     "?, -h [ARG]\tSame as -help ARG (if ARG isn't a number)";
 constexpr std::string_view GENERAL_HELP_LAST =
     "\nOptions may also be given as option=ARG, --option=ARG etc.\n\n"
@@ -372,6 +373,8 @@ std::string help_text(OptionArgument argument)
         print_game_help(out);
     else if (argument == "term")
         print_term_help(out);
+    else if (argument == "keys")
+        print_key_help(out);
     else
         print_general_help(out);
     return out;

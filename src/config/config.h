@@ -245,8 +245,12 @@ int16_t parse_number(OptionArgument argument);
 [[noreturn]] void option_error(std::string_view kind, std::string_view option,
                                std::string_view second_line);
 
-// Help texts: "game", "term", or anything else (or none) for the general help.
+// Help texts: "game", "term", "keys", or anything else (or none) for the
+// general help.
 std::string help_text(OptionArgument argument);
+// The key table of the three binding sets as the bindings stand (the file
+// has been read), the fixed keys and where bindings are changed.
+void print_key_help(std::string& out);
 [[noreturn]] void print_help(OptionArgument argument);  // prints help_text, status 0
 // Appends each line of text with print_help_line, an empty line as a bare
 // line feed; a line feed at the very end adds no empty line.

@@ -6,6 +6,7 @@
 #include "drawing/drawing.h"
 #include "highscores/highscores.h"
 
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -20,6 +21,39 @@ Player& game_player(int player) { return current_game->players[player_index(play
 
 // Playfield row 0 in screen rows: tall screens keep the preview boxes above.
 int field_top_row() { return is_tall() ? 4 : 0; }
+
+constexpr int MESSAGE_FIELD_ROW = 3;   // screen rows below the field's top row
+
+struct FieldText {
+    int row;            // like MESSAGE_FIELD_ROW
+    const char* text;
+};
+
+// Under "-- PAUSE --", inside the covered field: the keys that end a pause.
+// A blank at either end keeps the background dots off the words.
+constexpr std::array<FieldText, 3> PAUSE_KEY_LINES = {{
+    {5, " Any key resumes "},
+    {7, " Esc or Backspace "},
+    {8, " leaves the game "},
+}};
+
+// A text on a field row, placed the way every field message is: about the
+// middle of the field.
+void show_field_text(int player, int row, const char* text, bool highlight)
+{
+    int x = field_column(player, 4);
+    if (!(game_player(player).rotation & ROTATE_LEFT_HANDED))
+        x -= 1;
+    // Each two characters beyond five move the text one column left.
+    for (size_t n = std::strlen(text); n >= 6; n -= 2)
+        x -= 1;
+    select_area(AREA_SCREEN, x, field_top_row() + row);
+    attr_normal();
+    if (highlight)
+        set_style(STYLE_HEADING);
+    put_string(text);
+    finish_area(AREA_SCREEN);
+}
 
 // The colour of the single-player panel changes with every level.
 int level_colour() { return game_player(1).level % 6 + 1; }
@@ -252,18 +286,7 @@ void draw_two_player_screen()
 
 void show_field_message(int player, const char* text, bool highlight)
 {
-    int x = field_column(player, 4);
-    if (!(game_player(player).rotation & ROTATE_LEFT_HANDED))
-        x -= 1;
-    // Each two characters beyond five move the text one column left.
-    for (size_t n = std::strlen(text); n >= 6; n -= 2)
-        x -= 1;
-    select_area(AREA_SCREEN, x, field_top_row() + 3);
-    attr_normal();
-    if (highlight)
-        set_style(STYLE_HEADING);
-    put_string(text);
-    finish_area(AREA_SCREEN);
+    show_field_text(player, MESSAGE_FIELD_ROW, text, highlight);
 }
 
 void show_press_key()
@@ -286,6 +309,8 @@ void show_pause_screen()
             draw_empty_cell(1, c);
     }
     show_field_message(1, "-- PAUSE --", true);
+    for (const FieldText& line : PAUSE_KEY_LINES)
+        show_field_text(1, line.row, line.text, false);
 }
 
 void show_match_result(int winner)

@@ -176,6 +176,11 @@ uint16_t bound_value(BindingCode code)
     return binding_slot(code);
 }
 
+bool has_binding(BindingCode code)
+{
+    return bound_value(code) != 0;
+}
+
 int bound_key(BindingCode code, uint8_t bytes[2], bool with_default)
 {
     uint16_t value = bound_value(code);

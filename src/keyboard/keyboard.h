@@ -104,5 +104,6 @@ void flush_keys();                             // drops every key that is waitin
 
 void bind_key(const uint8_t bytes[2], BindingCode code);  // frees the key where it may not stay
 int bound_key(BindingCode code, uint8_t bytes[2], bool with_default);  // 0, or 1 or 2 key bytes
+bool has_binding(BindingCode code);   // a key of its own is bound to the action
 KeyCode capture_key(int player, BindingCode code);  // waits for a key for the input setup
 const char* key_name(BindingCode code);  // valid until the next call; "" when no key is in force

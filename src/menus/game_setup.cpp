@@ -23,6 +23,11 @@ constexpr int INPUT_SETUP_ITEM = 3;
 constexpr int ONE_PLAYER_ITEMS = 7;
 constexpr int TWO_PLAYER_ITEMS = 6;     // no soft-drop speed in a match
 
+// Player 2 has no default keys, so a newcomer cannot reach player 2's
+// "Input Setup" here; this line, under a blank row, says where keys are set.
+constexpr int PLAYER2_HINT_OFFSET = 14;  // rows from player 1's block
+constexpr std::string_view PLAYER2_HINT = "2P keys: Options, Input Setup, player2";
+
 constexpr int HIGHEST_LEVEL = 9;
 constexpr int HIGHEST_HEIGHT = 5;
 constexpr std::array<uint8_t, 5> SOFTDROP_SPEEDS = {1, 2, 3, 5, 20};  // rows per soft drop
@@ -116,6 +121,30 @@ void draw_two_player_blocks(const char* const* captions, const ItemHandler* hand
     }
 }
 
+// Keys bound to no player go to player 1 here, so player 2 moves between
+// items only with an up or down key of its own.
+bool player2_can_move()
+{
+    return has_binding(BIND_UP | BIND_PLAYER2) || has_binding(BIND_DOWN | BIND_PLAYER2);
+}
+
+// Shows the player-2 hint where the screen has room for all of it, or
+// blanks its row when that row has been claimed.
+void show_player2_hint(int x, int y, bool shown)
+{
+    int row = y + PLAYER2_HINT_OFFSET;
+    int last_column = x + static_cast<int>(PLAYER2_HINT.size()) - 1;
+    if (shown && !is_off_screen(last_column, row)) {
+        while (terminal.content_bottom <= row)  // claims the row, scrolling if necessary
+            new_line(2);
+        move_to(x, row);
+        attr_normal();
+        put_string(PLAYER2_HINT.data());
+    } else if (terminal.content_bottom > row) {
+        clear_rect(0, row, 0, 1);
+    }
+}
+
 // Which player a key of the two-player setup belongs to: keys bound for
 // player 2 go to player 2, every other key to player 1, except a plain Enter
 // while only player 2 stands on "Input Setup", which opens player 2's.
@@ -205,7 +234,9 @@ int two_player_setup(const char* const* captions, const ItemHandler* handlers, i
     int current = 1;   // the player whose block holds the cursor
     for (;;) {
         draw_two_player_blocks(captions, handlers, x, y, selected);
+        show_player2_hint(x - 1, y, !player2_can_move());
         int r = read_two_player_keys(captions, handlers, x + 2, y, selected, current);
+        show_player2_hint(x - 1, y, false);
         if (r == MENU_CANCEL)
             return 0;
         if (r == MENU_REDRAW)

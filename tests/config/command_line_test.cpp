@@ -471,6 +471,7 @@ TEST_F(HelpText, GeneralHelpLinesUpAtColumnEighteen)
         "  -help           Print this help and exit.\n"
         "  -help game      List game options and exit.\n"
         "  -help term      List terminal options and exit.\n"
+        "  -help keys      List keys in effect and exit.\n"
         "  -?, -h [ARG]    Same as -help ARG (if ARG isn't a number).\n"
         "\n"
         "Options may also be given as option=ARG, --option=ARG etc.\n"
@@ -584,6 +585,11 @@ TEST_F(CommandLineDeathTest, HelpPrintsAndEndsWithStatusZero)
         {{"help", "term"}, "term"}, // help takes a lower-case word even without "-"
         {{"--help=game"}, "game"},
         {{"-nomenu", "-help", "term"}, "term"},
+        {{"help", "keys"}, "keys"},
+        {{"-help", "keys"}, "keys"},
+        {{"--help=keys"}, "keys"},
+        {{"-h", "keys"}, "keys"},
+        {{"?", "keys"}, "keys"},
     };
     for (const Case& c : cases)
         EXPECT_EXIT(run_until_exit(c.words), testing::ExitedWithCode(0), exactly(help_text(c.shown)))

@@ -4,6 +4,7 @@
 #include "support/screen_model.h"
 #include "support/test_fixture.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -360,13 +361,19 @@ TEST_F(FieldMessage, PauseHidesTheFieldBehindDots)
     show_pause_screen();
     ScreenModel& s = shown();
     const std::string dots = " ·   ·   ·   ·   ·  ";
+    // The message, and under it the keys that end the pause.
+    const std::map<int, std::string> texts = {
+        {3, " ·  -- PAUSE --  ·  "},
+        {5, "  Any key resumes   "},
+        {7, " Esc or Backspace   "},
+        {8, "  leaves the game   "},
+    };
     for (int row = 0; row < 20; ++row) {
-        if (row == 3)
-            continue;
-        EXPECT_EQ(s.text(11, row, 20), dots) << "row " << row;
+        auto text = texts.find(row);
+        EXPECT_EQ(s.text(11, row, 20), text == texts.end() ? dots : text->second) << "row " << row;
     }
-    EXPECT_EQ(s.text(11, 3, 20), " ·  -- PAUSE --  ·  ");
     EXPECT_EQ(s.cell(15, 3).fg, 5);
+    EXPECT_NE(s.cell(15, 5).fg, 5) << "only the message is highlighted";
 }
 
 using TwoPlayerPanel = PanelTest;

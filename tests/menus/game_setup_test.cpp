@@ -432,3 +432,41 @@ TEST_F(TwoPlayerSetup, LeavingClearsRows4To16)
     for (int row = 4; row <= 16; ++row)
         EXPECT_TRUE(row_is_blank(row)) << "row " << row << ": " << screen.row_text(row);
 }
+
+TEST_F(TwoPlayerSetup, HintUnderTheBlocksWhilePlayer2CannotMoveInThem)
+{
+    const std::string hint = "2P keys: Options, Input Setup, player2";
+    struct Case {
+        const char* name;
+        std::vector<BindingCode> player2_actions;
+        int columns;
+        bool shown;
+    };
+    const std::vector<Case> cases = {
+        {"no keys", {}, 80, true},
+        {"left, right, A and B only", {BIND_LEFT, BIND_RIGHT, BIND_A, BIND_B}, 80, true},
+        {"a game key only", {BIND_SDROP}, 80, true},
+        {"up", {BIND_UP}, 80, false},
+        {"down", {BIND_DOWN}, 80, false},
+        {"no keys on 40 columns", {}, 40, true},
+        {"no keys on 38 columns, too narrow", {}, 38, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        restart();
+        set_screen_width(c.columns);
+        show_title();
+        char key = 'e';
+        for (BindingCode action : c.player2_actions) {
+            const uint8_t bytes[2] = {static_cast<uint8_t>(key++), 0};
+            bind_key(bytes, BIND_PLAYER2 | action);
+        }
+        set_option("", "mode", GAME_TWO_PLAYERS, OPT_INT);
+        start_series();
+        fake_push_keys(ESC);
+        EXPECT_EQ(run_game_setup(), 0);
+        EXPECT_EQ(fake_output().find(hint) != std::string::npos, c.shown);
+        shown();
+        EXPECT_TRUE(row_is_blank(SETUP_Y + 14)) << "leaving takes the hint along";
+    }
+}

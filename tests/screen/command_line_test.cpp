@@ -30,9 +30,29 @@ TEST_F(ScreenCommandLine, HelpPrintsTheOptionsAndEndsWithStatusZero)
     expect_exit_status(0);
     EXPECT_EQ(screen.row_text(0), "blokfall 0.55 (20081024)  MSDOS") << screen.dump();
     EXPECT_EQ(screen.row_text(2), "  -nomenu         Skip menus.") << screen.dump();
-    EXPECT_EQ(screen.row_text(8), "  -?, -h [ARG]    Same as -help ARG (if ARG isn't a number).")
+    EXPECT_EQ(screen.row_text(8), "  -help keys      List keys in effect and exit.") << screen.dump();
+    EXPECT_EQ(screen.row_text(9), "  -?, -h [ARG]    Same as -help ARG (if ARG isn't a number).")
         << screen.dump();
-    EXPECT_EQ(screen.row_text(12), "Highscores are saved in " + dir.config_file() + ".") << screen.dump();
+    EXPECT_EQ(screen.row_text(13), "Highscores are saved in " + dir.config_file() + ".") << screen.dump();
+}
+
+TEST_F(ScreenCommandLine, KeyHelpShowsTheFilesBindingsOnOneScreen)
+{
+    ASSERT_TRUE(dir.ready());
+    const std::string file = "[stdin]\np2left=j\np2up=i\nhdrop=0\n";
+    dir.write_config(file);
+    ASSERT_TRUE(screen.start({"help", "keys"}));
+    EXPECT_TRUE(exits_cleanly(screen, 0));
+    // Nothing scrolled away: the heading is still on the first row.
+    EXPECT_EQ(screen.row_text(0).substr(0, 15), "Keys in effect ") << screen.dump();
+    EXPECT_EQ(screen.row_text(2).substr(0, 29), "  left    LFT      LFT      j") << screen.dump();
+    EXPECT_EQ(screen.row_text(4).substr(0, 29), "  up      UP       UP       i") << screen.dump();
+    EXPECT_EQ(screen.row_text(11).substr(0, 29), "  hdrop   0        SPACE    -") << screen.dump();
+    EXPECT_EQ(screen.row_text(18), "  Ctrl+L               redraw the screen") << screen.dump();
+    EXPECT_EQ(screen.row_text(21), "section of " + dir.config_file() + ".") << screen.dump();
+    std::optional<std::vector<std::string>> lines = dir.config_lines();
+    ASSERT_TRUE(lines.has_value());
+    EXPECT_EQ(lines->size(), 4u) << "the file is only read";
 }
 
 TEST_F(ScreenCommandLine, TerminalHelpSpeaksAmericanUnderEnUs)

@@ -169,3 +169,47 @@ TEST_F(ScreenGame, PreviewStaysEmptyFromThePauseUntilTheNextPiece)
     ASSERT_TRUE(screen.wait_until([&] { return preview_piece(screen).size() == 4; })) << screen.dump();
     expect_quit_restores_terminal();
 }
+
+namespace {
+
+// The pause on a tall and on a short screen: the tall one keeps four rows
+// above the field for the preview.
+class ScreenPause : public ::testing::TestWithParam<int> {
+protected:
+    PtyScreen screen{COLUMNS, GetParam()};
+    int field_top() const { return GetParam() >= 24 ? 4 : 0; }
+
+    std::string field_row(int row) const { return screen.text_at(field_top() + row, FIELD_LEFT, 20); }
+    bool field_row_holds(int row, const std::string& text) const
+    {
+        return field_row(row).find(text) != std::string::npos;
+    }
+    Cells piece() const { return falling_cells(screen, FIELD_LEFT, field_top(), 20, 20); }
+};
+
+}  // namespace
+
+TEST_P(ScreenPause, KeysThatResumeAndLeaveStandInTheCoveredFieldUntilItGoesOn)
+{
+    ASSERT_TRUE(screen.start({"nomenu"}, GAME_ENV));
+    ASSERT_TRUE(screen.wait_for_text("PRESS KEY")) << screen.dump();
+    screen.send("k");
+    ASSERT_TRUE(screen.wait_until([&] { return piece().size() == 4; })) << screen.dump();
+    screen.send("p");
+    ASSERT_TRUE(screen.wait_until([&] { return field_row_holds(8, "leaves the game"); })) << screen.dump();
+    EXPECT_TRUE(field_row_holds(3, "-- PAUSE --")) << screen.dump();
+    EXPECT_TRUE(field_row_holds(5, "Any key resumes")) << screen.dump();
+    EXPECT_TRUE(field_row_holds(7, "Esc or Backspace")) << screen.dump();
+    EXPECT_TRUE(piece().empty());
+
+    ASSERT_TRUE(screen.wait_for_quiet(600));
+    screen.send("k");
+    ASSERT_TRUE(screen.wait_until([&] { return piece().size() == 4; })) << screen.dump();
+    ASSERT_TRUE(screen.wait_for_quiet(100));
+    for (int row : {3, 5, 7, 8})
+        EXPECT_EQ(field_row(row).find_first_not_of(" .#"), std::string::npos) << row << "\n" << screen.dump();
+    screen.send("q");
+    EXPECT_TRUE(exits_cleanly(screen));
+}
+
+INSTANTIATE_TEST_SUITE_P(TallAndShort, ScreenPause, ::testing::Values(24, 20));

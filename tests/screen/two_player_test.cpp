@@ -8,6 +8,8 @@
 #include <array>
 #include <gtest/gtest.h>
 #include <set>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -163,3 +165,84 @@ TEST_F(ScreenMatch, ToppingOutLosesTheGameAndEnterStartsTheNext)
     screen.send("q");
     expect_clean_exit();
 }
+
+namespace {
+
+constexpr int MENU_LEFT = (COLUMNS - 34) / 2;     // the menus are centred like a 34-column screen
+constexpr int SETUP_TOP = 4;                      // player 1's block; player 2's is 7 rows down
+constexpr int HINT_ROW = SETUP_TOP + 14;
+const std::string PLAYER2_HINT = "2P keys: Options, Input Setup, player2";
+
+// The two-player setup from the main menu, on a tall and on a short screen.
+class ScreenTwoPlayerSetup : public ::testing::TestWithParam<int> {
+protected:
+    PtyScreen screen{COLUMNS, GetParam()};
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(screen.program_dir().ready());
+        screen.program_dir().write_config("mode=2\n");   // the main menu stands on "2-Player Game"
+        ASSERT_TRUE(screen.start({}, GAME_ENV));
+    }
+
+    bool wait_for_setup()
+    {
+        return screen.wait_until([&] { return screen.text_at(SETUP_TOP + 12, MENU_LEFT + 4, 12) == "Rotation Sys"; })
+               && screen.wait_for_quiet(100);
+    }
+    bool wait_for_row(int row, int column, const std::string& text)
+    {
+        return screen.wait_until([&] { return screen.text_at(row, column, static_cast<int>(text.size())) == text; })
+               && screen.wait_for_quiet(100);
+    }
+    std::vector<std::string> setup_rows() const
+    {
+        std::vector<std::string> rows;
+        for (int row = 0; row < HINT_ROW; ++row)
+            rows.push_back(screen.row_text(row));
+        return rows;
+    }
+};
+
+}  // namespace
+
+TEST_P(ScreenTwoPlayerSetup, HintShowsWherePlayerTwoGetsKeysUntilItHasThem)
+{
+    ASSERT_TRUE(wait_for_row(SETUP_TOP + 1, MENU_LEFT + 2, "2-Player Game")) << screen.dump();
+    screen.send(ENTER);
+    ASSERT_TRUE(wait_for_setup()) << screen.dump();
+    ASSERT_TRUE(wait_for_row(HINT_ROW, MENU_LEFT, PLAYER2_HINT)) << screen.dump();
+    EXPECT_EQ(screen.row_text(HINT_ROW - 1), "") << screen.dump();
+    std::vector<std::string> with_hint = setup_rows();
+
+    // Back to the main menu: the hint goes with the setup.
+    screen.send(ESC);
+    ASSERT_TRUE(wait_for_row(SETUP_TOP + 4, MENU_LEFT + 2, "Options")) << screen.dump();
+    EXPECT_EQ(screen.row_text(HINT_ROW), "") << screen.dump();
+
+    // Options, Input Setup, player2: up and down keys for player 2.
+    screen.send(std::string(DOWN) + DOWN + ENTER);
+    ASSERT_TRUE(wait_for_row(SETUP_TOP + 1, MENU_LEFT + 2, "----")) << screen.dump();
+    screen.send(ENTER);
+    ASSERT_TRUE(screen.wait_for_text("player2")) << screen.dump();
+    screen.send(std::string(DOWN) + DOWN + ENTER);
+    ASSERT_TRUE(screen.wait_for_text("ESC to clear")) << screen.dump();
+    screen.send("i");
+    screen.send("k");
+    ASSERT_TRUE(wait_for_row(SETUP_TOP + 3, MENU_LEFT + 3, "Dwn  k")) << screen.dump();
+    screen.send(ENTER);
+    ASSERT_TRUE(screen.wait_until([&] { return screen.dump().find("ESC to clear") == std::string::npos; }))
+        << screen.dump();
+    screen.send(ESC);
+    ASSERT_TRUE(wait_for_row(SETUP_TOP + 4, MENU_LEFT + 2, "Options")) << screen.dump();
+
+    // The setup again, as before but without the hint.
+    screen.send(std::string(UP) + UP + ENTER);
+    ASSERT_TRUE(wait_for_setup()) << screen.dump();
+    EXPECT_EQ(screen.row_text(HINT_ROW), "") << screen.dump();
+    EXPECT_EQ(setup_rows(), with_hint) << screen.dump();
+    screen.send("q");
+    EXPECT_TRUE(exits_cleanly(screen));
+}
+
+INSTANTIATE_TEST_SUITE_P(TallAndShort, ScreenTwoPlayerSetup, ::testing::Values(24, 20));
