@@ -5,6 +5,7 @@
 #include "frame/clock.h"
 #include "game/game.h"
 #include "game/single_game.h"
+#include "keyboard/keyboard.h"
 #include "menus/menus.h"
 #include "terminal/terminal.h"
 
@@ -67,6 +68,7 @@ void main_menu_loop()
 {
     term_start();
     atexit(term_stop);
+    start_key_events();
     if (drawing.bg_dot == 0)
         drawing.bg_dot = DOT_CHAR;
     if (menu_mode == 1)

@@ -37,3 +37,14 @@ const char* platform_env(const char* name);
 // signal handlers that put it back; platform_raw_mode_off undoes both.
 void platform_raw_mode_on();
 void platform_raw_mode_off();
+
+// Bytes that switch a terminal mode on and off (each at most 31 bytes),
+// kept where the signal handlers reach them: `off` is written whenever the
+// terminal is put back (raw mode off, a signal that ends or stops the
+// program), `on` again when a stopped program continues.
+void platform_set_terminal_mode(std::string_view on, std::string_view off);
+
+// Raises the signal that the terminal raises when this byte is typed (its
+// interrupt, quit and suspend characters); false when the byte raises none.
+// For terminals that send these keys as sequences instead of the byte.
+bool platform_signal_for_byte(uint8_t byte);

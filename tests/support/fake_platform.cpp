@@ -22,6 +22,9 @@ struct FakePlatform {
     int columns;
     int lines;
     bool raw_mode;
+    std::string mode_on;
+    std::string mode_off;
+    std::string signal_bytes;
 };
 
 FakePlatform fake;
@@ -37,7 +40,7 @@ bool byte_ready()
 
 void fake_reset()
 {
-    fake = FakePlatform{1000, {}, {}, {}, 0, 0, false};
+    fake = FakePlatform{1000, {}, {}, {}, 0, 0, false, {}, {}, {}};
 }
 
 uint32_t fake_now() { return fake.now_ms; }
@@ -75,6 +78,7 @@ void fake_set_terminal_size(int columns, int lines)
 }
 
 bool fake_raw_mode() { return fake.raw_mode; }
+const std::string& fake_signal_bytes() { return fake.signal_bytes; }
 
 uint32_t platform_now_ms() { return fake.now_ms; }
 uint32_t platform_calendar_seconds() { return 1234567; }
@@ -133,4 +137,25 @@ const char* platform_env(const char* name)
 }
 
 void platform_raw_mode_on() { fake.raw_mode = true; }
-void platform_raw_mode_off() { fake.raw_mode = false; }
+void platform_raw_mode_off()
+{
+    if (fake.raw_mode)
+        fake.output += fake.mode_off;
+    fake.raw_mode = false;
+}
+
+void platform_set_terminal_mode(std::string_view on, std::string_view off)
+{
+    fake.mode_on = on;
+    fake.mode_off = off;
+}
+
+// Like a terminal with the usual interrupt, quit and suspend characters;
+// the signal is only recorded.
+bool platform_signal_for_byte(uint8_t byte)
+{
+    if (byte != 3 && byte != 28 && byte != 26)
+        return false;
+    fake.signal_bytes += static_cast<char>(byte);
+    return true;
+}

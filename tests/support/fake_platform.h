@@ -21,4 +21,5 @@ const std::string& fake_output();
 std::string fake_take_output();           // returns and clears the captured bytes
 void fake_set_env(const char* name, const char* value);       // null value unsets
 void fake_set_terminal_size(int columns, int lines);          // 0x0: no terminal
-bool fake_raw_mode();                    // true between raw_mode_on and raw_mode_off
+bool fake_raw_mode();                    // true between raw_mode_on and raw_mode_off; off writes the mode's off bytes
+const std::string& fake_signal_bytes();  // bytes platform_signal_for_byte raised a signal for
