@@ -64,13 +64,14 @@ void hold_key(uint32_t key_id, uint16_t key)
     *held = HeldKey{key_id, key, now + static_cast<uint32_t>(keyboard.repeat_delay_ms), now};
 }
 
-void refresh_held_key(uint32_t key_id, uint16_t key)
+bool refresh_held_key(uint32_t key_id, uint16_t key)
 {
     if (HeldKey* held = find_held(key_id)) {
         held->last_event_ms = tick_count();
-        return;
+        return false;
     }
     hold_key(key_id, key);
+    return true;
 }
 
 void release_key(uint32_t key_id)

@@ -91,10 +91,12 @@ uint16_t key_value(const DecodedKey& key)
 }
 
 // With every key reported as a sequence, the tty no longer turns Ctrl+C or
-// Ctrl+Z into signals: the key raises the signal itself.
+// Ctrl+Z into signals: the key raises the signal itself. Only a character
+// key (ESC [ code u) stands for a control byte; the arrows' 1..4 do not.
 bool raised_signal(const DecodedKey& key)
 {
-    return keyboard.key_events && key.length == 1 && key.event == EVENT_PRESS &&
+    bool character = (key.key_id & 0xFF) == 'u';
+    return keyboard.key_events && character && key.length == 1 && key.event == EVENT_PRESS &&
            platform_signal_for_byte(key.bytes[0]);
 }
 
@@ -115,9 +117,7 @@ bool takes_event(const DecodedKey& key, bool game_read)
         // game read began becomes held, and acts like a press.
         if (!game_read)
             return true;
-        if (keyboard.key_events)
-            refresh_held_key(key.key_id, key_value(key));
-        return false;
+        return keyboard.key_events && refresh_held_key(key.key_id, key_value(key));
     case EVENT_RELEASE:
         release_key(key.key_id);
         return false;
@@ -239,7 +239,8 @@ void flush_keys()
         }
         return;
     }
-    // A release dropped here would leave its key repeating on.
+    // A release dropped here would leave its key repeating on; a press
+    // dropped here does not become held.
     for (DecodedKey key = next_decoded(); key.event != EVENT_PENDING; key = next_decoded())
-        takes_event(key, true);
+        takes_event(key, false);
 }

@@ -220,7 +220,7 @@ void flush_keys();   // drops waiting keys; releases still count
 void start_key_events();
 
 void hold_key(uint32_t key_id, uint16_t key);     // a press in a game read
-void refresh_held_key(uint32_t key_id, uint16_t key);  // the terminal's repeat: still down
+bool refresh_held_key(uint32_t key_id, uint16_t key);  // the terminal's repeat; true when it was not held yet
 void release_key(uint32_t key_id);
 void clear_held_keys();
 uint16_t take_due_repeat();   // the key bytes of a held key whose repeat is due, 0 none
