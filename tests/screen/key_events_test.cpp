@@ -96,18 +96,20 @@ TEST(ScreenKeyEvents, HeldLeftRepeatsWhileTheOtherPlayerPressesKeys)
     EXPECT_TRUE(off_after_on(screen.written()));
 }
 
-TEST(ScreenKeyEvents, KeyEventsAreSwitchedOffAfterQ)
+// 'q' ends the program at once; Escape leaves the main menu, the normal end.
+// Escape comes as a sequence of its own, read without a wait.
+TEST(ScreenKeyEvents, KeyEventsAreSwitchedOffAfterQAndAtTheNormalEnd)
 {
-    PtyScreen screen(COLUMNS, 24);
-    screen.report_key_events();
-    ASSERT_TRUE(screen.start());
-    ASSERT_TRUE(screen.wait_for_text("1-Player Game")) << screen.dump();
-    // Escape comes as a sequence of its own: no wait, and nothing else.
-    screen.send(tap(27));
-    ASSERT_TRUE(screen.wait_for_quiet(100));
-    screen.send(tap('q'));
-    EXPECT_TRUE(exits_cleanly(screen));
-    EXPECT_TRUE(off_after_on(screen.written()));
+    for (int key : {int{'q'}, 27}) {
+        PtyScreen screen(COLUMNS, 24);
+        screen.report_key_events();
+        ASSERT_TRUE(screen.start());
+        ASSERT_TRUE(screen.wait_for_text("1-Player Game")) << screen.dump();
+        ASSERT_TRUE(screen.wait_for_written(KEY_EVENTS_ON));
+        screen.send(tap(key));
+        EXPECT_TRUE(exits_cleanly(screen)) << key;
+        EXPECT_TRUE(off_after_on(screen.written())) << key;
+    }
 }
 
 TEST(ScreenKeyEvents, KeyEventsAreSwitchedOffAfterSigterm)
@@ -123,6 +125,29 @@ TEST(ScreenKeyEvents, KeyEventsAreSwitchedOffAfterSigterm)
     EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGTERM);
     EXPECT_TRUE(off_after_on(screen.written()));
     EXPECT_TRUE(same_terminal_settings(screen.terminal_settings(), screen.settings_before_start()));
+}
+
+// With every key sent as a sequence the terminal raises no signal for
+// Ctrl+Z itself: the program does, and the terminal gets its keys back
+// until the program continues.
+TEST(ScreenKeyEvents, CtrlZSwitchesKeyEventsOffUntilTheProgramContinues)
+{
+    PtyScreen screen(COLUMNS, 24);
+    screen.report_key_events();
+    ASSERT_TRUE(screen.start());
+    ASSERT_TRUE(screen.wait_for_text("1-Player Game")) << screen.dump();
+    ASSERT_TRUE(screen.wait_for_written(KEY_EVENTS_ON));
+    const size_t on = screen.written().find(KEY_EVENTS_ON);
+    screen.send("\033[122;5u");
+    ASSERT_TRUE(screen.wait_until([&] { return screen.written().find(KEY_EVENTS_OFF, on) != std::string::npos; }));
+    const size_t off = screen.written().find(KEY_EVENTS_OFF, on);
+    EXPECT_TRUE(screen.wait_until(
+        [&] { return same_terminal_settings(screen.terminal_settings(), screen.settings_before_start()); }));
+    screen.send_signal(SIGCONT);
+    EXPECT_TRUE(screen.wait_until([&] { return screen.written().find(KEY_EVENTS_ON, off) != std::string::npos; }));
+    screen.send(tap('q'));
+    EXPECT_TRUE(exits_cleanly(screen));
+    EXPECT_NE(screen.written().find(KEY_EVENTS_OFF, screen.written().find(KEY_EVENTS_ON, off)), std::string::npos);
 }
 
 // libvterm answers the device attributes but not the flags question. Had
