@@ -19,6 +19,7 @@ constexpr uint8_t LAST_FIELD = 2;           // parameters and parts from here on
 enum ModifierBits : uint8_t {
     MOD_SHIFT = 1,
     MOD_CTRL = 4,
+    MOD_CAPS_LOCK = 64,
 };
 
 enum EventTypes : uint8_t {
@@ -169,19 +170,19 @@ uint32_t with_ctrl(uint32_t code)
 
 // ESC [ code u: a character, or a key of the protocol's own code range.
 // The shifted character comes after a ':' when the terminal reports it;
-// otherwise Shift only makes letters upper case. Alt is not looked at.
+// otherwise Shift (or Caps Lock, not both) makes letters upper case. Alt is
+// not looked at.
 DecodedKey character_key(const EscapeDecoder& decoder)
 {
     uint32_t code = decoder.first_param;
     if (code >= FIRST_KEY_EVENT_CODE)
         return keypad_key(code);
     uint32_t bits = decoder.modifiers > 0 ? decoder.modifiers - 1 : 0;
-    if (bits & MOD_SHIFT) {
-        if (decoder.shifted != 0)
-            code = decoder.shifted;
-        else if (code >= 'a' && code <= 'z')
-            code -= 'a' - 'A';
-    }
+    bool shift = bits & MOD_SHIFT;
+    if (shift && decoder.shifted != 0)
+        code = decoder.shifted;
+    else if (code >= 'a' && code <= 'z' && shift != ((bits & MOD_CAPS_LOCK) != 0))
+        code -= 'a' - 'A';
     if (bits & MOD_CTRL)
         code = with_ctrl(code);
     // A name holds Latin-1 bytes; characters beyond name no key of ours.

@@ -7,6 +7,9 @@
 // into the key bytes a PC console would give: the cursor keys become 1..4,
 // Delete 127, and other special keys two bytes, 0 and the PC scan code
 // (F1 = 0 0x3B), so bindings and key names mean the same everywhere.
+// Terminals that report key presses, repeats and releases send every key as
+// a sequence; those become the same key bytes, and the events let games
+// repeat held keys themselves (see HeldKey).
 
 #include <array>
 #include <cstdint>

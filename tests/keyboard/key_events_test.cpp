@@ -44,7 +44,8 @@ struct EventCase {
 const EventCase EVENT_CASES[] = {
     {"letter press, both forms", "\x1b[97u\x1b[97;1:1u", {{'a', EVENT_PRESS}, {'a', EVENT_PRESS}}},
     {"letter repeat and release", "\x1b[97;1:2u\x1b[97;1:3u", {{'a', EVENT_REPEAT}, {'a', EVENT_RELEASE}}},
-    {"shift makes a letter upper case", "\x1b[97;2u", {{'A', EVENT_PRESS}}},
+    {"shift or caps lock makes a letter upper case", "\x1b[97;2u\x1b[97;65u\x1b[97;66u\x1b[49;65u",
+     {{'A', EVENT_PRESS}, {'A', EVENT_PRESS}, {'a', EVENT_PRESS}, {'1', EVENT_PRESS}}},
     {"shift takes the shifted key when given", "\x1b[49:33;2u\x1b[49:33;2:3u",
      {{'!', EVENT_PRESS}, {'!', EVENT_RELEASE}}},
     {"ctrl gives the control byte", "\x1b[106;5u\x1b[91;5u\x1b[32;5u",
