@@ -27,8 +27,8 @@ enum EventTypes : uint8_t {
     EVENT_TYPE_RELEASE = 3,
 };
 
-// Keys without a character have codes from here on: the keypad, then media
-// keys, modifiers and locks, which give no key.
+// Keys without a character have codes from here on: locks, F13 and above,
+// the keypad, media keys and the modifiers. Only the keypad gives keys.
 constexpr uint32_t FIRST_KEY_EVENT_CODE = 57344;
 constexpr uint32_t KEYPAD_FIRST_CODE = 57399;   // keypad 0
 
