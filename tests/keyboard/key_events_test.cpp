@@ -1,4 +1,5 @@
 #include "config/config.h"
+#include "highscores/highscores.h"
 #include "keyboard/keyboard.h"
 #include "support/test_fixture.h"
 #include "terminal/terminal.h"
@@ -201,6 +202,18 @@ TEST_F(KeyEvents, OutOfRangeSettingsGiveTheDefaults)
         EXPECT_EQ(keyboard.repeat_delay_ms, c.delay_ms) << c.delay;
         EXPECT_EQ(keyboard.repeat_every_ms, c.every_ms) << c.every;
     }
+}
+
+TEST_F(KeyEvents, RepeatSettingsComeFromTheFileAndGoBackIntoIt)
+{
+    LineSource source = text_source("[term]\r\nrepeatdelay=180\r\nrepeatevery=20\r\n");
+    read_config_lines(source);
+    apply_term_settings();
+    EXPECT_EQ(keyboard.repeat_delay_ms, 180);
+    EXPECT_EQ(keyboard.repeat_every_ms, 20);
+    std::string text = config_file_text();
+    EXPECT_NE(text.find("repeatdelay=180"), std::string::npos) << text;
+    EXPECT_NE(text.find("repeatevery=20"), std::string::npos) << text;
 }
 
 // The terminal sends nothing for a key held while another is pressed: only
