@@ -107,8 +107,11 @@ bool takes_event(const DecodedKey& key, bool game_read)
     case EVENT_TYPED:
         return true;
     case EVENT_PRESS:
-        if (raised_signal(key))
+        // Releases made while the program is stopped never reach it.
+        if (raised_signal(key)) {
+            clear_held_keys();
             return false;
+        }
         if (game_read && keyboard.key_events)
             hold_key(key.key_id, key_value(key));
         return true;

@@ -314,6 +314,14 @@ TEST_F(KeyEvents, EscapeIsReadAtOnce)
     EXPECT_EQ(fake_now(), start);
 }
 
+TEST_F(KeyEvents, SuspendKeyForgetsHeldKeys)
+{
+    push_at(0, LEFT_PRESS);
+    push_at(100, "\x1b[122;5u");
+    EXPECT_EQ(read_until(1000, GAME_READ), (TimedKeys{{0, 1}}));
+    EXPECT_EQ(fake_signal_bytes(), "\x1a");
+}
+
 TEST_F(KeyEvents, InterruptAndSuspendKeysRaiseTheirSignals)
 {
     push_at(0, "\x1b[99;5u\x1b[99;5:3u\x1b[122;5u\x1b[97;5u\x1b[A");
