@@ -3,6 +3,7 @@
 
 #include "config/config.h"
 #include "frame/clock.h"
+#include "keyboard/held_keys.h"
 #include "keyboard/keyboard.h"
 #include "terminal/terminal.h"
 

@@ -3,6 +3,7 @@
 // for game reads.
 
 #include "frame/clock.h"
+#include "keyboard/held_keys.h"
 #include "keyboard/keyboard.h"
 #include "platform/platform.h"
 

@@ -222,12 +222,6 @@ void flush_keys();   // drops waiting keys; releases still count
 // and, if it does, switches them on until the platform puts the terminal back.
 void start_key_events();
 
-void hold_key(uint32_t key_id, uint16_t key);     // a press in a game read
-bool refresh_held_key(uint32_t key_id, uint16_t key);  // the terminal's repeat; true when it was not held yet
-void release_key(uint32_t key_id);
-void clear_held_keys();
-uint16_t take_due_repeat();   // the key bytes of a held key whose repeat is due, 0 none
-int ms_to_next_repeat();      // -1 when no key is held
 const RepeatSetting* find_repeat_setting(std::string_view key);  // null for another key
 void apply_key_repeat_settings();  // from section "term"; missing or out of range: the default
 
