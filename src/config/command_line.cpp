@@ -2,6 +2,7 @@
 #include "frame/frame.h"
 #include "game/game.h"
 #include "highscores/highscores.h"
+#include "keyboard/keyboard.h"
 #include "platform/platform.h"
 #include "terminal/terminal.h"
 
@@ -61,6 +62,9 @@ constexpr std::string_view TERM_HELP_BLOCK_2 =
     "block STR\tDraw blocks using characters in STR\n"
     "zk\tDraw blocks like an older falling-block game for text terminals\n"
     "zk-bg\tzk block characters with background";
+constexpr std::string_view TERM_HELP_BLOCK_3 =
+    "repeatdelay N  A held key repeats first after N ms (50-1000, default 250)\n"
+    "repeatevery N  and then every N ms (10-250, default 33)";
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -110,6 +114,7 @@ void print_term_help(std::string& out)
     out += "Terminal options:\n";
     print_help_block(out, TERM_HELP_COLUMN, adapted("colours"), TERM_HELP_BLOCK_1);
     print_help_block(out, TERM_HELP_COLUMN, adapted("alternative"), TERM_HELP_BLOCK_2);
+    print_help_block(out, TERM_HELP_COLUMN, "", TERM_HELP_BLOCK_3);
 }
 
 // Sets the root "mode" to a B-type game, whatever else it holds.
@@ -229,7 +234,18 @@ int zk_option(std::string_view option, OptionArgument argument)
     return 1;
 }
 
-constexpr std::array<OptionRow, 9> OPTION_TABLE = {{
+// "repeatdelay" and "repeatevery": milliseconds within the setting's limits.
+int key_repeat_option(std::string_view option, OptionArgument argument)
+{
+    const RepeatSetting* setting = find_repeat_setting(option);
+    int16_t ms = parse_number(argument);
+    if (ms < setting->min_ms || ms > setting->max_ms)
+        option_error("Invalid", option, "");
+    set_option(TERM_SECTION, option, ms, OPT_INT);
+    return 1;
+}
+
+constexpr std::array<OptionRow, 10> OPTION_TABLE = {{
     {"[wh]|width|height", screen_size_option},
     {"[?h]|help", help_option},
     {"nomenu", nomenu_option},
@@ -239,6 +255,7 @@ constexpr std::array<OptionRow, 9> OPTION_TABLE = {{
     {"ascii|vt100", drawing_option},
     {"block|bgdot", block_option},
     {"zk|zk-bg", zk_option},
+    {"repeatdelay|repeatevery", key_repeat_option},
 }};
 
 bool alternative_matches(std::string_view option, std::string_view alternative)

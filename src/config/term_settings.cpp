@@ -3,6 +3,7 @@
 
 #include "config/config.h"
 #include "drawing/drawing.h"
+#include "keyboard/keyboard.h"
 #include "terminal/terminal.h"
 
 #include <array>
@@ -112,6 +113,7 @@ void apply_term_settings()
         apply_term_option(*option);
     use_zk_bg_on_light_background();
     set_default_blocks();
+    apply_key_repeat_settings();
 }
 
 void set_default_blocks()

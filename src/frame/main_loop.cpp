@@ -4,6 +4,8 @@
 #include "drawing/drawing.h"
 #include "frame/clock.h"
 #include "game/game.h"
+#include "game/single_game.h"
+#include "keyboard/keyboard.h"
 #include "menus/menus.h"
 #include "saving/saving.h"
 #include "terminal/terminal.h"
@@ -63,6 +65,7 @@ void main_menu_loop()
 {
     term_start();
     atexit(term_stop);
+    start_key_events();
     if (drawing.bg_dot == 0)
         set_bg_dot(DOT_CHAR);
     if (menu_mode == 1)

@@ -3,6 +3,7 @@
 // for game reads.
 
 #include "frame/clock.h"   // only the clock of frame/, which uses nothing above platform/
+#include "keyboard/held_keys.h"
 #include "keyboard/keyboard_internal.h"
 #include "platform/platform.h"
 
@@ -32,6 +33,16 @@ bool kept_in_game_read(KeyCode k, int mode)
     return is_game_key(k);
 }
 
+// A byte read at start-up that was no answer to the questions asked.
+int take_replayed_byte()
+{
+    if (keyboard.replayed.empty())
+        return -1;
+    auto byte = static_cast<uint8_t>(keyboard.replayed.front());
+    keyboard.replayed.erase(0, 1);
+    return byte;
+}
+
 // The byte a finished key left over comes first; otherwise a waiting byte.
 int next_input_byte()
 {
@@ -40,6 +51,8 @@ int next_input_byte()
         keyboard.pushback = -1;
         return byte;
     }
+    if (int byte = take_replayed_byte(); byte >= 0)
+        return byte;
     if (!platform_wait_input(0))
         return -1;
     return platform_read_byte();
@@ -49,6 +62,8 @@ int next_input_byte()
 DecodedKey continue_sequence()
 {
     EscapeDecoder& decoder = keyboard.decoder;
+    if (int byte = take_replayed_byte(); byte >= 0)
+        return decode_byte(decoder, static_cast<uint8_t>(byte));
     int16_t start = time_stamp(0);
     if (platform_wait_input(ESCAPE_TIMEOUT_MS - decoder.quiet_ms)) {
         int byte = platform_read_byte();
@@ -56,6 +71,101 @@ DecodedKey continue_sequence()
             return decode_byte(decoder, static_cast<uint8_t>(byte));
     }
     return decode_time_passed(decoder, elapsed_since(start));
+}
+
+// The next whole key or event from the input; EVENT_PENDING when no byte waits.
+DecodedKey next_decoded()
+{
+    int byte = next_input_byte();
+    if (byte < 0)
+        return DecodedKey{{0, 0}, 0, -1, EVENT_PENDING};
+    DecodedKey key = decode_byte(keyboard.decoder, static_cast<uint8_t>(byte));
+    while (key.event == EVENT_PENDING)
+        key = continue_sequence();
+    keyboard.pushback = static_cast<int16_t>(key.pushback);
+    return key;
+}
+
+uint16_t key_value(const DecodedKey& key)
+{
+    return static_cast<uint16_t>(key.bytes[0] | key.bytes[1] << 8);
+}
+
+// With every key reported as a sequence, the tty no longer turns Ctrl+C or
+// Ctrl+Z into signals: the key raises the signal itself. Only a character
+// key (ESC [ code u) stands for a control byte; the arrows' 1..4 do not.
+bool raised_signal(const DecodedKey& key)
+{
+    bool character = (key.key_id & 0xFF) == 'u';
+    return keyboard.key_events && character && key.length == 1 && key.event == EVENT_PRESS &&
+           platform_signal_for_byte(key.bytes[0]);
+}
+
+// What an event does to the held keys; true when it is a key for the reader.
+bool takes_event(const DecodedKey& key, bool game_read)
+{
+    switch (key.event) {
+    case EVENT_TYPED:
+        return true;
+    case EVENT_PRESS:
+        // Releases made while the program is stopped never reach it.
+        if (raised_signal(key)) {
+            clear_held_keys();
+            return false;
+        }
+        if (game_read && keyboard.key_events)
+            hold_key(key.key_id, key_value(key));
+        return true;
+    case EVENT_REPEAT:
+        // A game makes its own repeats; a key still down since before the
+        // game read began becomes held, and acts like a press.
+        if (!game_read)
+            return true;
+        return keyboard.key_events && refresh_held_key(key.key_id, key_value(key));
+    case EVENT_RELEASE:
+        release_key(key.key_id);
+        return false;
+    case EVENT_FOCUS_LOST:
+        clear_held_keys();
+        return false;
+    default:
+        return false;
+    }
+}
+
+int key_length(uint16_t value)
+{
+    return (value & 0xFF) == 0 ? 2 : 1;
+}
+
+// The next key from the input, or in a game read a held key's due repeat;
+// 0 when there is none. A read outside a game forgets the held keys.
+int next_key(uint8_t bytes[2], bool game_read)
+{
+    if (!game_read)
+        clear_held_keys();
+    uint16_t value = 0;
+    for (DecodedKey key = next_decoded(); key.event != EVENT_PENDING; key = next_decoded()) {
+        if (takes_event(key, game_read)) {
+            value = key_value(key);
+            break;
+        }
+    }
+    if (value == 0 && game_read)
+        value = take_due_repeat();
+    if (value == 0)
+        return 0;
+    bytes[0] = static_cast<uint8_t>(value & 0xFF);
+    bytes[1] = static_cast<uint8_t>(value >> 8);
+    return key_length(value);
+}
+
+// How long a wait may sleep: a held key's repeat ends it in a game read.
+int sleep_limit(int time_limit_ms, int mode)
+{
+    int limit = std::min(time_limit_ms, WAIT_SLICE_MS);
+    int repeat_in = mode & READ_GAME ? ms_to_next_repeat() : -1;
+    return repeat_in >= 0 ? std::min(limit, repeat_in) : limit;
 }
 
 }  // namespace
@@ -69,23 +179,14 @@ void reset_keyboard()
 // been read (at most ESCAPE_TIMEOUT_MS).
 int read_raw_key(uint8_t bytes[2])
 {
-    int byte = next_input_byte();
-    if (byte < 0)
-        return 0;
-    DecodedKey key = decode_byte(keyboard.decoder, static_cast<uint8_t>(byte));
-    while (key.length == 0)
-        key = continue_sequence();
-    keyboard.pushback = static_cast<int16_t>(key.pushback);
-    bytes[0] = key.bytes[0];
-    bytes[1] = key.bytes[1];
-    return key.length;
+    return next_key(bytes, false);
 }
 
 KeyCode read_key(int mode)
 {
     for (;;) {
         uint8_t bytes[2] = {0, 0};
-        int length = read_raw_key(bytes);
+        int length = next_key(bytes, mode & READ_GAME);
         if (length == 0)
             return 0;
         if (KeyCode action = find_binding(key_of(bytes), mode))
@@ -118,7 +219,7 @@ KeyCode wait_key(int time_limit_ms, int mode)
         if (keyboard.capturing_general)
             delay_ms(1);
         else
-            platform_wait_input(std::min(time_limit_ms, WAIT_SLICE_MS));
+            platform_wait_input(sleep_limit(time_limit_ms, mode));
         time_limit_ms -= elapsed_since(start);
     }
     return 0;
@@ -135,7 +236,15 @@ KeyCode wait_key_forever(int mode)
 
 void flush_keys()
 {
-    keyboard.pushback = -1;
-    while (platform_wait_input(0) && platform_read_byte() >= 0) {
+    if (!keyboard.key_events) {
+        keyboard.pushback = -1;
+        keyboard.replayed.clear();
+        while (platform_wait_input(0) && platform_read_byte() >= 0) {
+        }
+        return;
     }
+    // A release dropped here would leave its key repeating on; a press
+    // dropped here does not become held.
+    for (DecodedKey key = next_decoded(); key.event != EVENT_PENDING; key = next_decoded())
+        takes_event(key, false);
 }

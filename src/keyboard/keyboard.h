@@ -7,12 +7,17 @@
 // into the key bytes a PC console would give: the cursor keys become 1..4,
 // Delete 127, and other special keys two bytes, 0 and the PC scan code
 // (F1 = 0 0x3B), so bindings and key names mean the same everywhere.
+// Terminals that report key presses, repeats and releases send every key as
+// a sequence; those become the same key bytes, and the events let games
+// repeat held keys themselves (see HeldKey in keyboard_internal.h).
 //
 // This header is what other folders use; keyboard_internal.h and
 // escape_decoder.h beside it hold what only keyboard/ and its tests use.
 
 #include <array>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 using KeyCode = uint16_t;
 
@@ -96,11 +101,29 @@ inline constexpr std::array<const char*, 9> SPECIAL_KEY_NAMES = {
     "LFT", "RGT", "UP", "DWN", "(A)", "(B)", "BEL", "BS", "HT",
 };
 
+// The repeat settings of section "term", in milliseconds.
+struct RepeatSetting {
+    std::string_view key;
+    int16_t min_ms;
+    int16_t max_ms;
+    int16_t default_ms;
+};
+constexpr RepeatSetting REPEAT_DELAY = {"repeatdelay", 50, 1000, 250};  // press to first repeat
+constexpr RepeatSetting REPEAT_EVERY = {"repeatevery", 10, 250, 33};    // between repeats (30 a second)
+
 void reset_keyboard();   // no bindings, no key half read
 
 KeyCode wait_key(int time_limit_ms, int mode); // 0 when the limit has passed
 KeyCode wait_key_forever(int mode);            // never 0
-void flush_keys();                             // drops every key that is waiting
+void flush_keys();   // drops waiting keys; releases still count
+
+// Asks the terminal whether it reports key events (waiting at most
+// KEY_EVENTS_ANSWER_LIMIT_MS, less as soon as the device attributes come)
+// and, if it does, switches them on until the platform puts the terminal back.
+void start_key_events();
+
+const RepeatSetting* find_repeat_setting(std::string_view key);  // null for another key
+void apply_key_repeat_settings();  // from section "term"; missing or out of range: the default
 
 void bind_key(const uint8_t bytes[2], BindingCode code);  // frees the key where it may not stay
 int bound_key(BindingCode code, uint8_t bytes[2], bool with_default);  // 0, or 1 or 2 key bytes

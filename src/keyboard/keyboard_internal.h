@@ -8,11 +8,45 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
+
+// Held keys. On a terminal that reports key presses and releases, a game
+// read (READ_GAME) remembers every key that is down and repeats it itself,
+// each key on its own clock, so one player's held key goes on while the
+// other player presses keys (the terminal repeats only the last key). The
+// terminal's own repeats then only show that a key is still down. Every
+// other read forgets the held keys, so a pause, the end of a game and the
+// menus start from none; there presses and the terminal's repeats are keys.
+struct HeldKey {
+    uint32_t key_id = 0;          // the decoder's key_id; 0: a free entry
+    uint16_t key = 0;             // its key bytes, first byte low
+    uint32_t next_repeat_ms = 0;  // tick_count of its next repeat
+    uint32_t last_event_ms = 0;   // tick_count of its last press or terminal repeat
+};
+
+constexpr int MAX_HELD_KEYS = 8;
+// A release can get lost (the window lost focus unnoticed); a key with no
+// event for this long is taken as released.
+constexpr int HELD_KEY_SILENCE_MS = 5000;
+
+// Switches key reporting on: disambiguated keys, event types, the shifted
+// key, all keys as sequences (1 + 2 + 4 + 8), and focus reports; and off.
+constexpr std::string_view KEY_EVENTS_ON = "\033[>15u\033[?1004h";
+constexpr std::string_view KEY_EVENTS_OFF = "\033[<u\033[?1004l";
+// Asks for the key reporting flags, then for the device attributes that
+// every terminal answers; only a terminal that knows the first answers it.
+constexpr std::string_view KEY_EVENTS_QUERY = "\033[?u\033[c";
+constexpr int KEY_EVENTS_ANSWER_LIMIT_MS = 100;
 
 // Keyboard globals.
 struct KeyboardState {
     EscapeDecoder decoder;       // the sequence being read
     int16_t pushback = -1;       // a byte read past the last key, decoded next; -1 none
+    std::string replayed;        // bytes read at start-up that were no answer; read before new input
+    bool key_events = false;     // the terminal reports presses and releases
+    std::array<HeldKey, MAX_HELD_KEYS> held{};
+    int16_t repeat_delay_ms = REPEAT_DELAY.default_ms;
+    int16_t repeat_every_ms = REPEAT_EVERY.default_ms;
     BindingTable bindings{};     // all unbound at start
     bool capturing_general = false;     // capture_key for the general set is waiting: poll_key reads nothing
     std::array<char, 8> key_name_text{};  // the text key_name returned last

@@ -66,3 +66,14 @@ bool platform_file_writable(const std::string& path);
 // file gets 0644 under the umask. False when any step failed; no temporary
 // file is left behind.
 bool platform_replace_file(const std::string& path, std::string_view bytes);
+
+// Bytes that switch a terminal mode on and off (each at most 31 bytes),
+// kept where the signal handlers reach them: `off` is written whenever the
+// terminal is put back (raw mode off, a signal that ends or stops the
+// program), `on` again when a stopped program continues.
+void platform_set_terminal_mode(std::string_view on, std::string_view off);
+
+// Raises the signal that the terminal raises when this byte is typed (its
+// interrupt, quit and suspend characters); false when the byte raises none.
+// For terminals that send these keys as sequences instead of the byte.
+bool platform_signal_for_byte(uint8_t byte);

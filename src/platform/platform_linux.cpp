@@ -22,12 +22,19 @@ namespace {
 constexpr int INPUT_FD = 0;
 constexpr int OUTPUT_FD = 1;
 
+constexpr size_t MODE_BYTES = 32;
+
+// Bytes of a terminal mode switch, NUL-terminated; empty when none is set.
+using ModeBytes = char[MODE_BYTES];
+
 // Terminal state shared with the signal handlers, so only plain values.
 struct LinuxTerminal {
     termios saved;            // settings found at start, restored on every exit
     termios raw;              // settings the game runs with
     volatile sig_atomic_t active;  // 1 while the raw settings are in force
     bool input_closed;        // end of file seen on the input
+    ModeBytes mode_on;        // switches the program's terminal mode on again after a stop
+    ModeBytes mode_off;       // switches it off wherever the terminal is put back
 };
 
 LinuxTerminal linux_terminal{};
@@ -48,10 +55,26 @@ bool write_all(int fd, std::string_view bytes)
     return true;
 }
 
+void write_mode(const ModeBytes& bytes)
+{
+    size_t length = 0;
+    while (length < MODE_BYTES && bytes[length] != 0)
+        ++length;
+    write_all(OUTPUT_FD, std::string_view(bytes, length));
+}
+
+void copy_mode(ModeBytes& target, std::string_view bytes)
+{
+    size_t length = std::min(bytes.size(), MODE_BYTES - 1);
+    bytes.copy(target, length);
+    target[length] = 0;
+}
+
 void restore_saved_settings()
 {
     if (!linux_terminal.active)
         return;
+    write_mode(linux_terminal.mode_off);
     tcsetattr(INPUT_FD, TCSANOW, &linux_terminal.saved);
     linux_terminal.active = 0;
 }
@@ -89,6 +112,7 @@ void on_continue_signal(int)
     set_handler(SIGTSTP, on_stop_signal);
     if (linux_terminal.active == 2) {
         tcsetattr(INPUT_FD, TCSANOW, &linux_terminal.raw);
+        write_mode(linux_terminal.mode_on);
         linux_terminal.active = 1;
     }
 }
@@ -277,4 +301,23 @@ bool platform_replace_file(const std::string& path, std::string_view bytes)
 void platform_exit(int status)
 {
     std::exit(status);
+}
+
+void platform_set_terminal_mode(std::string_view on, std::string_view off)
+{
+    copy_mode(linux_terminal.mode_on, on);
+    copy_mode(linux_terminal.mode_off, off);
+}
+
+bool platform_signal_for_byte(uint8_t byte)
+{
+    if (!linux_terminal.active || !(linux_terminal.saved.c_lflag & ISIG) || byte == _POSIX_VDISABLE)
+        return false;
+    const cc_t* chars = linux_terminal.saved.c_cc;
+    int signal_number = byte == chars[VINTR] ? SIGINT : byte == chars[VQUIT] ? SIGQUIT
+                      : byte == chars[VSUSP] ? SIGTSTP : 0;
+    if (signal_number == 0)
+        return false;
+    raise(signal_number);
+    return true;
 }

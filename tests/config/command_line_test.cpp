@@ -6,6 +6,7 @@
 #include "config/config.h"
 #include "frame/frame.h"
 #include "highscores/highscores.h"
+#include "keyboard/keyboard_internal.h"
 #include "support/test_fixture.h"
 #include "terminal/terminal.h"
 
@@ -416,6 +417,29 @@ TEST_F(CommandLine, AVisibleDotSurvivesAnotherBlockStyle)
     EXPECT_STREQ(get_text("term", "block"), "ab_");
 }
 
+TEST_F(CommandLine, KeyRepeatTimesAreStoredAndApplied)
+{
+    run({"-repeatdelay", "400", "repeatevery=50"});
+    EXPECT_EQ(get_int("term", "repeatdelay"), 400);
+    EXPECT_EQ(get_int("term", "repeatevery"), 50);
+    apply_term_settings();
+    EXPECT_EQ(keyboard.repeat_delay_ms, 400);
+    EXPECT_EQ(keyboard.repeat_every_ms, 50);
+}
+
+TEST_F(CommandLineDeathTest, KeyRepeatTimesOutsideTheirLimitsEndWithStatusOne)
+{
+    const Words cases[] = {{"-repeatdelay", "49"}, {"-repeatdelay", "1001"}, {"-repeatdelay"},
+                           {"-repeatevery", "9"}, {"-repeatevery", "251"}, {"repeatevery=x"}};
+    for (const Words& words : cases) {
+        std::string option = words[0].substr(words[0].find_first_not_of('-'));
+        option = option.substr(0, option.find('='));
+        EXPECT_EXIT(run_until_exit(words), testing::ExitedWithCode(1),
+                    exactly("Invalid argument for option \"" + option + "\".  \n"))
+            << joined(words);
+    }
+}
+
 TEST_F(CommandLineDeathTest, MissingTermArgumentsEndWithStatusOne)
 {
     EXPECT_EXIT(run_until_exit({"-bg"}), testing::ExitedWithCode(1),
@@ -523,7 +547,9 @@ TEST_F(HelpText, TermHelpUsesTheLocalesWords)
             "  -vt100      Use " + c.alternative + " character set for line drawing.\n"
             "  -block STR  Draw blocks using characters in STR.\n"
             "  -zk         Draw blocks like an older falling-block game for text terminals.\n"
-            "  -zk-bg      zk block characters with background.\n";
+            "  -zk-bg      zk block characters with background.\n"
+            "  -repeatdelay N  A held key repeats first after N ms (50-1000, default 250).\n"
+            "  -repeatevery N  and then every N ms (10-250, default 33).\n";
         EXPECT_EQ(help_text("term"), expected) << c.locale;
     }
 }

@@ -1,6 +1,7 @@
 #include "game/single_game.h"
 
 #include "frame/clock.h"
+#include "keyboard/keyboard_internal.h"
 #include "support/test_fixture.h"
 
 #include <utility>
@@ -241,6 +242,20 @@ TEST_F(SingleGame, PauseDropsKeysForHalfASecond)
     push_at(500, ESC);
     EXPECT_EQ(pause_game(), -2);
     EXPECT_EQ(game.state, GAME_READY);
+}
+
+TEST_F(SingleGame, HeldKeyMovesThePieceUntilAPauseForgetsIt)
+{
+    keyboard.key_events = true;
+    enter(PIECE_T);
+    const int x = player.piece.x;
+    push_at(0, "\x1b[D");         // left pressed and never released
+    push_at(270, "\x1b[112u");    // p: pause
+    push_at(900, "\x1b[107u");    // k: go on
+    EXPECT_EQ(wait_and_handle_keys(2000, 0), 2);
+    EXPECT_EQ(player.piece.x, x - 2);   // the press and the first repeat at 250 ms
+    EXPECT_EQ(wait_and_handle_keys(500, 0), 1);
+    EXPECT_EQ(player.piece.x, x - 2);
 }
 
 TEST_F(SingleGame, PauseKeysDuringEntryDelayAreIgnoredAndTheSixthFlushes)

@@ -197,8 +197,30 @@ bool PtyScreen::pump(int timeout_ms)
     ssize_t n = read(master_fd_, buffer, sizeof buffer);
     if (n <= 0)
         return false;
+    written_.append(buffer, static_cast<size_t>(n));
+    answer_flags_queries();
     vterm_input_write(vt_, buffer, static_cast<size_t>(n));
     return true;
+}
+
+// Runs before libvterm sees the new bytes, so the answer goes out ahead of
+// libvterm's answer to the question that follows. A query cut in two by a
+// read is found once its second half has come.
+void PtyScreen::answer_flags_queries()
+{
+    constexpr std::string_view FLAGS_QUERY = "\033[?u";
+    constexpr std::string_view FLAGS_ANSWER = "\033[?0u";
+    if (!reports_key_events_)
+        return;
+    for (size_t at = written_.find(FLAGS_QUERY, flags_scan_from_); at != std::string::npos;
+         at = written_.find(FLAGS_QUERY, at + 1))
+        send(FLAGS_ANSWER);
+    flags_scan_from_ = written_.size() - std::min(written_.size(), FLAGS_QUERY.size() - 1);
+}
+
+bool PtyScreen::wait_for_written(std::string_view bytes, int timeout_ms)
+{
+    return wait_until([&] { return written_.find(bytes) != std::string::npos; }, timeout_ms);
 }
 
 bool PtyScreen::wait_until(const std::function<bool()>& shown, int timeout_ms)

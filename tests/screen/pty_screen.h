@@ -77,6 +77,14 @@ public:
     void send(std::string_view bytes);
     void send_signal(int signal_number);
 
+    // From now on the terminal answers the question for its key reporting
+    // flags (ESC [ ? u) as a terminal that reports key presses and releases
+    // does, ahead of libvterm's own answer to the device attributes.
+    void report_key_events() { reports_key_events_ = true; }
+    // Every byte the program has written so far.
+    const std::string& written() const { return written_; }
+    bool wait_for_written(std::string_view bytes, int timeout_ms = 5000);
+
     // Each returns false when the deadline passes first.
     bool wait_until(const std::function<bool()>& shown, int timeout_ms = 5000);
     bool wait_for_text(std::string_view text, int timeout_ms = 5000);
@@ -100,6 +108,11 @@ private:
     termios settings_before_start_{};
     int columns_;
     int rows_;
+    void answer_flags_queries();
+
+    std::string written_;
+    bool reports_key_events_ = false;
+    size_t flags_scan_from_ = 0;          // where the search for the next query goes on
     int master_fd_ = -1;
     int slave_fd_ = -1;
     pid_t child_ = -1;

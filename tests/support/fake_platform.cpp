@@ -31,6 +31,9 @@ struct FakePlatform {
     bool raw_mode;
     std::map<std::string, FakeFile> files;
     std::set<std::string> failing_replaces;
+    std::string mode_on;
+    std::string mode_off;
+    std::string signal_bytes;
 };
 
 FakePlatform fake;
@@ -46,7 +49,7 @@ bool byte_ready()
 
 void fake_reset()
 {
-    fake = FakePlatform{1000, {}, {}, {}, 0, 0, false, {}, {}};
+    fake = FakePlatform{1000, {}, {}, {}, 0, 0, false, {}, {}, {}, {}, {}};
 }
 
 uint32_t fake_now() { return fake.now_ms; }
@@ -84,6 +87,7 @@ void fake_set_terminal_size(int columns, int lines)
 }
 
 bool fake_raw_mode() { return fake.raw_mode; }
+const std::string& fake_signal_bytes() { return fake.signal_bytes; }
 
 void fake_set_file(const std::string& path, std::string_view bytes)
 {
@@ -164,7 +168,28 @@ const char* platform_env(const char* name)
 }
 
 void platform_raw_mode_on() { fake.raw_mode = true; }
-void platform_raw_mode_off() { fake.raw_mode = false; }
+void platform_raw_mode_off()
+{
+    if (fake.raw_mode)
+        fake.output += fake.mode_off;
+    fake.raw_mode = false;
+}
+
+void platform_set_terminal_mode(std::string_view on, std::string_view off)
+{
+    fake.mode_on = on;
+    fake.mode_off = off;
+}
+
+// Like a terminal with the usual interrupt, quit and suspend characters;
+// the signal is only recorded.
+bool platform_signal_for_byte(uint8_t byte)
+{
+    if (byte != 3 && byte != 28 && byte != 26)
+        return false;
+    fake.signal_bytes += static_cast<char>(byte);
+    return true;
+}
 
 std::optional<std::string> platform_read_file(const std::string& path, size_t limit)
 {

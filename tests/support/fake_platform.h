@@ -26,7 +26,8 @@ const std::string& fake_output();
 std::string fake_take_output();           // returns and clears the captured bytes
 void fake_set_env(const char* name, const char* value);       // null value unsets
 void fake_set_terminal_size(int columns, int lines);          // 0x0: no terminal
-bool fake_raw_mode();                    // true between raw_mode_on and raw_mode_off
+bool fake_raw_mode();                    // true between raw_mode_on and raw_mode_off; off writes the mode's off bytes
+const std::string& fake_signal_bytes();  // bytes platform_signal_for_byte raised a signal for
 void fake_set_file(const std::string& path, std::string_view bytes);  // a writable file
 std::optional<std::string> fake_file(const std::string& path);        // nothing: no such file
 // The file stays readable, but this process may not write it. A replace

@@ -1,0 +1,122 @@
+// Held keys and their repeats in games, and the repeat settings. Times are
+// the clock's tick counts, which do not wrap like time stamps do.
+
+#include "config/config.h"
+#include "frame/clock.h"
+#include "keyboard/held_keys.h"
+#include "keyboard/keyboard_internal.h"
+#include "terminal/terminal.h"
+
+#include <algorithm>
+
+namespace {
+
+HeldKey* find_held(uint32_t key_id)
+{
+    for (HeldKey& held : keyboard.held)
+        if (held.key_id != 0 && held.key_id == key_id)
+            return &held;
+    return nullptr;
+}
+
+HeldKey* free_entry()
+{
+    for (HeldKey& held : keyboard.held)
+        if (held.key_id == 0)
+            return &held;
+    return nullptr;
+}
+
+// A key whose release may have got lost is let go.
+void drop_silent_keys(uint32_t now)
+{
+    for (HeldKey& held : keyboard.held)
+        if (held.key_id != 0 && now - held.last_event_ms >= HELD_KEY_SILENCE_MS)
+            held = HeldKey{};
+}
+
+// The held key that repeats first, or null.
+HeldKey* next_to_repeat()
+{
+    drop_silent_keys(tick_count());
+    HeldKey* first = nullptr;
+    for (HeldKey& held : keyboard.held)
+        if (held.key_id != 0 && (!first || int32_t(held.next_repeat_ms - first->next_repeat_ms) < 0))
+            first = &held;
+    return first;
+}
+
+int setting_or_default(const RepeatSetting& setting)
+{
+    int ms = get_int(TERM_SECTION, setting.key);
+    return ms >= setting.min_ms && ms <= setting.max_ms ? ms : setting.default_ms;
+}
+
+}  // namespace
+
+void hold_key(uint32_t key_id, uint16_t key)
+{
+    HeldKey* held = find_held(key_id);
+    if (!held)
+        held = free_entry();
+    if (!held)
+        return;  // more keys down than anyone plays with: this one does not repeat
+    uint32_t now = tick_count();
+    *held = HeldKey{key_id, key, now + static_cast<uint32_t>(keyboard.repeat_delay_ms), now};
+}
+
+bool refresh_held_key(uint32_t key_id, uint16_t key)
+{
+    if (HeldKey* held = find_held(key_id)) {
+        held->last_event_ms = tick_count();
+        return false;
+    }
+    hold_key(key_id, key);
+    return true;
+}
+
+void release_key(uint32_t key_id)
+{
+    if (HeldKey* held = find_held(key_id))
+        *held = HeldKey{};
+}
+
+void clear_held_keys()
+{
+    keyboard.held = {};
+}
+
+uint16_t take_due_repeat()
+{
+    HeldKey* held = next_to_repeat();
+    uint32_t now = tick_count();
+    if (!held || int32_t(held->next_repeat_ms - now) > 0)
+        return 0;
+    // A read that came late repeats once, not once for every interval missed.
+    held->next_repeat_ms += static_cast<uint32_t>(keyboard.repeat_every_ms);
+    if (int32_t(held->next_repeat_ms - now) <= 0)
+        held->next_repeat_ms = now + static_cast<uint32_t>(keyboard.repeat_every_ms);
+    return held->key;
+}
+
+int ms_to_next_repeat()
+{
+    HeldKey* held = next_to_repeat();
+    if (!held)
+        return -1;
+    return std::max(0, static_cast<int>(int32_t(held->next_repeat_ms - tick_count())));
+}
+
+const RepeatSetting* find_repeat_setting(std::string_view key)
+{
+    for (const RepeatSetting* setting : {&REPEAT_DELAY, &REPEAT_EVERY})
+        if (setting->key == key)
+            return setting;
+    return nullptr;
+}
+
+void apply_key_repeat_settings()
+{
+    keyboard.repeat_delay_ms = static_cast<int16_t>(setting_or_default(REPEAT_DELAY));
+    keyboard.repeat_every_ms = static_cast<int16_t>(setting_or_default(REPEAT_EVERY));
+}
