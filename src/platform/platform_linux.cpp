@@ -3,9 +3,11 @@
 
 #include "platform/platform.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -16,18 +18,39 @@ namespace {
 
 constexpr int INPUT_FD = 0;
 constexpr int OUTPUT_FD = 1;
+constexpr int ERROR_FD = 2;
+
+constexpr size_t CONTROL_BYTES_CAPACITY = 64;
+
+// Bytes the terminal layer hands over for taking and leaving the terminal,
+// kept in a fixed buffer so a signal handler can write them.
+struct ControlBytes {
+    char bytes[CONTROL_BYTES_CAPACITY];
+    size_t length;
+};
+
+enum TerminalHeld : sig_atomic_t {
+    TERMINAL_FREE = 0,     // the settings found at start are in force
+    TERMINAL_HELD = 1,     // the game's settings and screen are in force
+    TERMINAL_STOPPED = 2,  // left for Ctrl+Z; taken again on SIGCONT
+};
 
 // Terminal state shared with the signal handlers, so only plain values.
 struct LinuxTerminal {
     termios saved;            // settings found at start, restored on every exit
     termios raw;              // settings the game runs with
-    volatile sig_atomic_t active;  // 1 while the raw settings are in force
-    bool input_closed;        // end of file seen on the input
+    ControlBytes enter;       // written when the game takes the terminal
+    ControlBytes leave;       // written when it leaves it, undoing enter
+    int erase_byte = -1;      // the erase character (VERASE) found at start
+    volatile sig_atomic_t held;  // a TerminalHeld
 };
 
 LinuxTerminal linux_terminal{};
 
-constexpr int FATAL_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+// Every signal whose default action ends the process; each of them first
+// gives the terminal back.
+constexpr int FATAL_SIGNALS[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT, SIGPIPE, SIGXFSZ,
+                                 SIGABRT, SIGSEGV, SIGBUS,  SIGFPE,  SIGILL};
 
 void write_all(const char* bytes, size_t count)
 {
@@ -42,39 +65,68 @@ void write_all(const char* bytes, size_t count)
     }
 }
 
-void restore_saved_settings()
+void keep_control_bytes(ControlBytes& kept, std::string_view bytes)
 {
-    if (!linux_terminal.active)
+    kept.length = std::min(bytes.size(), CONTROL_BYTES_CAPACITY);
+    memcpy(kept.bytes, bytes.data(), kept.length);
+}
+
+// Leaves the terminal as found: settings, screen and cursor. Safe in a
+// signal handler. The settings go back before the bytes are written: a
+// write into a closed pipe raises SIGPIPE, whose handler comes here again.
+void leave_terminal_as_found()
+{
+    if (linux_terminal.held != TERMINAL_HELD)
         return;
     tcsetattr(INPUT_FD, TCSANOW, &linux_terminal.saved);
-    linux_terminal.active = 0;
+    write_all(linux_terminal.leave.bytes, linux_terminal.leave.length);
+    linux_terminal.held = TERMINAL_FREE;
+}
+
+// Takes the terminal again after leave_terminal_as_found. Safe in a signal
+// handler.
+void take_terminal_again()
+{
+    tcsetattr(INPUT_FD, TCSANOW, &linux_terminal.raw);
+    write_all(linux_terminal.enter.bytes, linux_terminal.enter.length);
+    linux_terminal.held = TERMINAL_HELD;
 }
 
 void set_handler(int signal_number, void (*handler)(int))
 {
     struct sigaction action{};
     action.sa_handler = handler;
-    sigemptyset(&action.sa_mask);
+    // No other signal may cut into a handler half-way through the restore.
+    sigfillset(&action.sa_mask);
     sigaction(signal_number, &action, nullptr);
 }
 
-// Put the terminal back, then die of the signal as the shell expects.
-void on_fatal_signal(int signal_number)
+// Gives the terminal back, then ends as the signal's default action does,
+// so the shell sees the real cause.
+[[noreturn]] void die_of(int signal_number)
 {
-    if (linux_terminal.active) {
-        restore_saved_settings();
-        static const char reset[] = "\033[m\n";
-        write_all(reset, sizeof reset - 1);
-    }
+    leave_terminal_as_found();
     set_handler(signal_number, SIG_DFL);
     raise(signal_number);
+    sigset_t only{};
+    sigemptyset(&only);
+    sigaddset(&only, signal_number);
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    _exit(128 + signal_number);  // not reached while the default action ends the process
+}
+
+void on_fatal_signal(int signal_number)
+{
+    die_of(signal_number);
 }
 
 void on_stop_signal(int)
 {
-    bool was_active = linux_terminal.active;
-    restore_saved_settings();
-    linux_terminal.active = was_active ? 2 : 0;  // 2: raw again on SIGCONT
+    bool was_held = linux_terminal.held == TERMINAL_HELD;
+    leave_terminal_as_found();
+    if (was_held)
+        linux_terminal.held = TERMINAL_STOPPED;
+    // Blocked while this handler runs; the stop comes when it returns.
     set_handler(SIGTSTP, SIG_DFL);
     raise(SIGTSTP);
 }
@@ -82,10 +134,23 @@ void on_stop_signal(int)
 void on_continue_signal(int)
 {
     set_handler(SIGTSTP, on_stop_signal);
-    if (linux_terminal.active == 2) {
-        tcsetattr(INPUT_FD, TCSANOW, &linux_terminal.raw);
-        linux_terminal.active = 1;
-    }
+    if (linux_terminal.held == TERMINAL_STOPPED)
+        take_terminal_again();
+}
+
+void set_game_handlers(void (*fatal)(int), void (*stop)(int), void (*resume)(int))
+{
+    for (int signal_number : FATAL_SIGNALS)
+        set_handler(signal_number, fatal);
+    set_handler(SIGTSTP, stop);
+    set_handler(SIGCONT, resume);
+}
+
+// The terminal went away (end of input, or a read error): end as after a
+// hangup.
+[[noreturn]] void input_lost()
+{
+    die_of(SIGHUP);
 }
 
 }  // namespace
@@ -106,11 +171,6 @@ bool platform_wait_input(int limit_ms)
 {
     if (limit_ms < 0)
         limit_ms = 0;
-    if (linux_terminal.input_closed) {
-        // Nothing will ever arrive; sleep out the limit instead of spinning.
-        platform_sleep_ms(limit_ms);
-        return false;
-    }
     // Linux lets a poll timeout end late by a thousandth of its length, so a
     // 799 ms gravity wait would end almost 1 ms late: poll most of the time
     // first and the last millisecond or two on its own.
@@ -119,6 +179,8 @@ bool platform_wait_input(int limit_ms)
     do {
         int slice = left > 2 ? left - left / 500 - 1 : left;
         pollfd input{INPUT_FD, POLLIN, 0};
+        // A hangup or a bad descriptor counts as waiting input too: the read
+        // finds out and ends the program rather than polling on forever.
         int ready = poll(&input, 1, slice);
         if (ready > 0)
             return true;
@@ -131,13 +193,15 @@ bool platform_wait_input(int limit_ms)
 
 int platform_read_byte()
 {
-    if (linux_terminal.input_closed || !platform_wait_input(0))
+    if (!platform_wait_input(0))
         return -1;
     unsigned char byte = 0;
     ssize_t n = read(INPUT_FD, &byte, 1);
-    if (n == 0)
-        linux_terminal.input_closed = true;
-    return n == 1 ? byte : -1;
+    if (n == 1)
+        return byte;
+    if (n == 0 || (errno != EINTR && errno != EAGAIN))
+        input_lost();
+    return -1;
 }
 
 void platform_sleep_ms(int ms)
@@ -169,31 +233,45 @@ const char* platform_env(const char* name)
     return getenv(name);
 }
 
-void platform_raw_mode_on()
+void platform_write_error(std::string_view bytes)
 {
-    if (linux_terminal.active || tcgetattr(INPUT_FD, &linux_terminal.saved) != 0)
+    ssize_t ignored = write(ERROR_FD, bytes.data(), bytes.size());
+    (void)ignored;  // nowhere left to report a failed report
+}
+
+bool platform_input_is_terminal()
+{
+    return isatty(INPUT_FD) != 0;
+}
+
+int platform_erase_byte()
+{
+    return linux_terminal.erase_byte;
+}
+
+void platform_raw_mode_on(std::string_view enter_bytes, std::string_view leave_bytes)
+{
+    if (linux_terminal.held != TERMINAL_FREE || tcgetattr(INPUT_FD, &linux_terminal.saved) != 0)
         return;
+    linux_terminal.erase_byte = linux_terminal.saved.c_cc[VERASE];
     linux_terminal.raw = linux_terminal.saved;
     // Keys one at a time and unechoed; signals stay on so Ctrl+C and
-    // Ctrl+Z behave as in any other terminal program.
+    // Ctrl+Z behave as in any other terminal program. Without IXON, Ctrl+S
+    // no longer freezes the picture while the pieces keep falling.
     linux_terminal.raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    linux_terminal.raw.c_iflag &= ~static_cast<tcflag_t>(IXON);
     linux_terminal.raw.c_cc[VMIN] = 1;
     linux_terminal.raw.c_cc[VTIME] = 0;
-    for (int signal_number : FATAL_SIGNALS)
-        set_handler(signal_number, on_fatal_signal);
-    set_handler(SIGTSTP, on_stop_signal);
-    set_handler(SIGCONT, on_continue_signal);
-    if (tcsetattr(INPUT_FD, TCSANOW, &linux_terminal.raw) == 0)
-        linux_terminal.active = 1;
+    keep_control_bytes(linux_terminal.enter, enter_bytes);
+    keep_control_bytes(linux_terminal.leave, leave_bytes);
+    set_game_handlers(on_fatal_signal, on_stop_signal, on_continue_signal);
+    take_terminal_again();
 }
 
 void platform_raw_mode_off()
 {
-    if (!linux_terminal.active)
+    if (linux_terminal.held == TERMINAL_FREE)
         return;
-    restore_saved_settings();
-    for (int signal_number : FATAL_SIGNALS)
-        set_handler(signal_number, SIG_DFL);
-    set_handler(SIGTSTP, SIG_DFL);
-    set_handler(SIGCONT, SIG_DFL);
+    leave_terminal_as_found();
+    set_game_handlers(SIG_DFL, SIG_DFL, SIG_DFL);
 }

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-void fake_reset();                       // time 1000, no keys, no output, no env, no size
+void fake_reset();  // time 1000, no keys, no output, no env, no size, input a terminal
 uint32_t fake_now();
 void fake_advance(uint32_t ms);
 void fake_push_keys(std::string_view bytes);                  // readable now
@@ -22,3 +22,6 @@ std::string fake_take_output();           // returns and clears the captured byt
 void fake_set_env(const char* name, const char* value);       // null value unsets
 void fake_set_terminal_size(int columns, int lines);          // 0x0: no terminal
 bool fake_raw_mode();                    // true between raw_mode_on and raw_mode_off
+void fake_set_input_terminal(bool is_terminal);  // standard input a terminal (true at reset)
+void fake_set_erase_byte(int byte);      // the terminal's erase character (0x7F at reset)
+const std::string& fake_error_output();  // what was written to standard error
