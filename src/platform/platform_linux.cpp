@@ -84,18 +84,31 @@ void leave_terminal_as_found()
 }
 
 // Takes the terminal again after leave_terminal_as_found. Safe in a signal
-// handler.
+// handler. Held before the bytes go out, so a SIGPIPE from them restores.
 void take_terminal_again()
 {
     tcsetattr(INPUT_FD, TCSANOW, &linux_terminal.raw);
-    write_all(linux_terminal.enter.bytes, linux_terminal.enter.length);
     linux_terminal.held = TERMINAL_HELD;
+    write_all(linux_terminal.enter.bytes, linux_terminal.enter.length);
+}
+
+// A crash from a stack overflow still finds stack for its handler here.
+constexpr size_t SIGNAL_STACK_BYTES = 64 * 1024;
+alignas(16) char signal_stack[SIGNAL_STACK_BYTES];
+
+void use_signal_stack()
+{
+    stack_t stack{};
+    stack.ss_sp = signal_stack;
+    stack.ss_size = sizeof signal_stack;
+    sigaltstack(&stack, nullptr);
 }
 
 void set_handler(int signal_number, void (*handler)(int))
 {
     struct sigaction action{};
     action.sa_handler = handler;
+    action.sa_flags = SA_ONSTACK;
     // No other signal may cut into a handler half-way through the restore.
     sigfillset(&action.sa_mask);
     sigaction(signal_number, &action, nullptr);
@@ -264,6 +277,7 @@ void platform_raw_mode_on(std::string_view enter_bytes, std::string_view leave_b
     linux_terminal.raw.c_cc[VTIME] = 0;
     keep_control_bytes(linux_terminal.enter, enter_bytes);
     keep_control_bytes(linux_terminal.leave, leave_bytes);
+    use_signal_stack();
     set_game_handlers(on_fatal_signal, on_stop_signal, on_continue_signal);
     take_terminal_again();
 }

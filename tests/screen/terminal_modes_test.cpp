@@ -122,6 +122,23 @@ TEST(ScreenTerminalModes, EveryFatalSignalGivesTheTerminalBackAndEndsAsTheSignal
     }
 }
 
+TEST(ScreenTerminalModes, CtrlZGivesTheScreenBackAndTheGameTakesItAgainOnContinue)
+{
+    PtyScreen screen(COLUMNS, ROWS);
+    ASSERT_TRUE(screen.start({"nomenu"}, GAME_ENV));
+    ASSERT_TRUE(wait_until_running(screen));
+    screen.send_signal(SIGTSTP);
+    EXPECT_TRUE(screen.wait_until([&] { return !screen.alternate_screen(); }));
+    EXPECT_TRUE(terminal_given_back(screen));
+    screen.send_signal(SIGCONT);
+    EXPECT_TRUE(screen.wait_until([&] { return screen.alternate_screen(); }));
+    EXPECT_FALSE(screen.cursor_visible());
+    EXPECT_TRUE(settings_changed(screen));
+    screen.send("q");
+    EXPECT_TRUE(exits_cleanly(screen));
+    EXPECT_TRUE(terminal_given_back(screen));
+}
+
 TEST(ScreenTerminalModes, OutputIntoAClosedPipeGivesTheTerminalBack)
 {
     // blokfall | head -c 300, after head has gone.
