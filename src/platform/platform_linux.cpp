@@ -115,7 +115,7 @@ void set_handler(int signal_number, void (*handler)(int))
 }
 
 // Gives the terminal back, then ends as the signal's default action does,
-// so the shell sees the real cause.
+// so the shell sees the real cause. The handler of every fatal signal.
 [[noreturn]] void die_of(int signal_number)
 {
     leave_terminal_as_found();
@@ -126,11 +126,6 @@ void set_handler(int signal_number, void (*handler)(int))
     sigaddset(&only, signal_number);
     sigprocmask(SIG_UNBLOCK, &only, nullptr);
     _exit(128 + signal_number);  // not reached while the default action ends the process
-}
-
-void on_fatal_signal(int signal_number)
-{
-    die_of(signal_number);
 }
 
 void on_stop_signal(int)
@@ -278,7 +273,7 @@ void platform_raw_mode_on(std::string_view enter_bytes, std::string_view leave_b
     keep_control_bytes(linux_terminal.enter, enter_bytes);
     keep_control_bytes(linux_terminal.leave, leave_bytes);
     use_signal_stack();
-    set_game_handlers(on_fatal_signal, on_stop_signal, on_continue_signal);
+    set_game_handlers(die_of, on_stop_signal, on_continue_signal);
     take_terminal_again();
 }
 
