@@ -8,11 +8,14 @@
 #include "keyboard/keyboard.h"
 #include "menus/menus.h"
 #include "saving/saving.h"
+#include "platform/platform.h"
 #include "terminal/terminal.h"
 
 #include <cstdlib>
 
 namespace {
+
+constexpr int EXIT_NO_TERMINAL = 1;
 
 constexpr int MODE_MENU_ENTRY_BIT = 8;   // a stored mode with this bit opens the menu on "Mode"
 
@@ -116,6 +119,12 @@ int blokfall_main(int argc, char** argv)
     if (argc > 1)
         parse_command_line(argv + 1, argc - 1);
     apply_term_settings();
+    // Without a keyboard the game could only wait forever; say so before
+    // anything is drawn or the terminal is touched.
+    if (!platform_input_is_terminal()) {
+        platform_write_error("blokfall: standard input is not a terminal\n");
+        return EXIT_NO_TERMINAL;
+    }
     main_menu_loop();
     save_config_at_exit();
     return 0;

@@ -200,6 +200,10 @@ DecodedKey character_key(const EscapeDecoder& decoder)
         code -= 'a' - 'A';
     if (bits & MOD_CTRL)
         code = with_ctrl(code);
+    // The protocol names the Backspace key 127; the Delete key has its own
+    // ESC [ 3 ~ and stays Delete.
+    if (code == KEY_DEL)
+        code = KEY_BACKSPACE;
     // A name holds Latin-1 bytes; characters beyond name no key of ours.
     if (code > 0xFF)
         return two_byte(SCAN_UNKNOWN);

@@ -43,19 +43,30 @@ int take_replayed_byte()
     return byte;
 }
 
+// The terminal's erase character is what its Backspace key sends: 0x7F on
+// nearly every terminal, where a PC console sends 8. A byte that starts a
+// sequence, ends a line or is no key at all keeps its own meaning.
+bool is_erase_byte(int byte)
+{
+    constexpr int CARRIAGE_RETURN = 13;
+    bool control = (byte > 0 && byte < 32) || byte == KEY_DEL;
+    return control && byte == platform_erase_byte() && byte != KEY_ESC && byte != KEY_TAB &&
+           byte != KEY_ENTER && byte != CARRIAGE_RETURN;
+}
+
 // The byte a finished key left over comes first; otherwise a waiting byte.
+// Both are still raw, so this is where the erase character becomes Backspace
+// (the Delete key's own sequence stays Delete).
 int next_input_byte()
 {
-    if (keyboard.pushback >= 0) {
-        int byte = keyboard.pushback;
+    int byte = keyboard.pushback;
+    if (byte >= 0)
         keyboard.pushback = -1;
-        return byte;
-    }
-    if (int byte = take_replayed_byte(); byte >= 0)
-        return byte;
-    if (!platform_wait_input(0))
-        return -1;
-    return platform_read_byte();
+    else
+        byte = take_replayed_byte();
+    if (byte < 0)
+        byte = platform_wait_input(0) ? platform_read_byte() : -1;
+    return is_erase_byte(byte) ? KEY_BACKSPACE : byte;
 }
 
 // Waits for the next byte of an open sequence until the decoder gives up.

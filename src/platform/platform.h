@@ -37,9 +37,24 @@ bool platform_terminal_size(int& columns, int& lines);
 // An environment variable, or null when it is not set.
 const char* platform_env(const char* name);
 
-// Switches the terminal to single unechoed key presses and installs the
-// signal handlers that put it back; platform_raw_mode_off undoes both.
-void platform_raw_mode_on();
+// Standard error, for the one message that has no screen to go to.
+void platform_write_error(std::string_view bytes);
+
+// Whether standard input is a terminal the game can read keys from.
+bool platform_input_is_terminal();
+
+// The terminal's erase character as found by platform_raw_mode_on (the
+// byte its Backspace key sends); -1 before.
+int platform_erase_byte();
+
+// Takes the terminal: single unechoed key presses without flow control,
+// then enter_bytes written. Until platform_raw_mode_off, every way out
+// (a fatal signal, input gone) first leaves the terminal as found: the
+// settings restored and leave_bytes written; Ctrl+Z leaves it the same way
+// and SIGCONT takes it again. The end of input or a read error ends the
+// program as a hangup does.
+void platform_raw_mode_on(std::string_view enter_bytes, std::string_view leave_bytes);
+// Leaves the terminal as found and stops watching the signals.
 void platform_raw_mode_off();
 
 // Ends the program at once with the status. The registered exit handlers
@@ -67,7 +82,7 @@ bool platform_file_writable(const std::string& path);
 // file is left behind.
 bool platform_replace_file(const std::string& path, std::string_view bytes);
 
-// Bytes that switch a terminal mode on and off (each at most 31 bytes),
+// Bytes that switch a terminal mode on and off (each at most 64 bytes),
 // kept where the signal handlers reach them: `off` is written whenever the
 // terminal is put back (raw mode off, a signal that ends or stops the
 // program), `on` again when a stopped program continues.

@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <poll.h>
@@ -21,25 +22,41 @@ namespace {
 
 constexpr int INPUT_FD = 0;
 constexpr int OUTPUT_FD = 1;
+constexpr int ERROR_FD = 2;
 
-constexpr size_t MODE_BYTES = 32;
+constexpr size_t CONTROL_BYTES_CAPACITY = 64;
 
-// Bytes of a terminal mode switch, NUL-terminated; empty when none is set.
-using ModeBytes = char[MODE_BYTES];
+// Bytes the terminal layer hands over for taking and leaving the terminal,
+// kept in a fixed buffer so a signal handler can write them.
+struct ControlBytes {
+    char bytes[CONTROL_BYTES_CAPACITY];
+    size_t length;
+};
+
+enum TerminalHeld : sig_atomic_t {
+    TERMINAL_FREE = 0,     // the settings found at start are in force
+    TERMINAL_HELD = 1,     // the game's settings and screen are in force
+    TERMINAL_STOPPED = 2,  // left for Ctrl+Z; taken again on SIGCONT
+};
 
 // Terminal state shared with the signal handlers, so only plain values.
 struct LinuxTerminal {
     termios saved;            // settings found at start, restored on every exit
     termios raw;              // settings the game runs with
-    volatile sig_atomic_t active;  // 1 while the raw settings are in force
-    bool input_closed;        // end of file seen on the input
-    ModeBytes mode_on;        // switches the program's terminal mode on again after a stop
-    ModeBytes mode_off;       // switches it off wherever the terminal is put back
+    ControlBytes enter;       // written when the game takes the terminal
+    ControlBytes leave;       // written when it leaves it, undoing enter
+    int erase_byte = -1;      // the erase character (VERASE) found at start
+    volatile sig_atomic_t held;  // a TerminalHeld
+    ControlBytes mode_on;     // an extra mode (key events) switched on after enter
+    ControlBytes mode_off;    // and off before leave
 };
 
 LinuxTerminal linux_terminal{};
 
-constexpr int FATAL_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+// Every signal whose default action ends the process; each of them first
+// gives the terminal back.
+constexpr int FATAL_SIGNALS[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT, SIGPIPE, SIGXFSZ,
+                                 SIGABRT, SIGSEGV, SIGBUS,  SIGFPE,  SIGILL};
 
 // Writes all bytes to fd, going on after a short write; false on an error.
 bool write_all(int fd, std::string_view bytes)
@@ -55,54 +72,83 @@ bool write_all(int fd, std::string_view bytes)
     return true;
 }
 
-void write_mode(const ModeBytes& bytes)
+void keep_control_bytes(ControlBytes& kept, std::string_view bytes)
 {
-    size_t length = 0;
-    while (length < MODE_BYTES && bytes[length] != 0)
-        ++length;
-    write_all(OUTPUT_FD, std::string_view(bytes, length));
+    kept.length = std::min(bytes.size(), CONTROL_BYTES_CAPACITY);
+    memcpy(kept.bytes, bytes.data(), kept.length);
 }
 
-void copy_mode(ModeBytes& target, std::string_view bytes)
+void write_control_bytes(const ControlBytes& kept)
 {
-    size_t length = std::min(bytes.size(), MODE_BYTES - 1);
-    bytes.copy(target, length);
-    target[length] = 0;
+    write_all(OUTPUT_FD, std::string_view(kept.bytes, kept.length));
 }
 
-void restore_saved_settings()
+// Leaves the terminal as found: settings, screen and cursor. Safe in a
+// signal handler. The settings go back before the bytes are written: a
+// write into a closed pipe raises SIGPIPE, whose handler comes here again.
+void leave_terminal_as_found()
 {
-    if (!linux_terminal.active)
+    if (linux_terminal.held != TERMINAL_HELD)
         return;
-    write_mode(linux_terminal.mode_off);
     tcsetattr(INPUT_FD, TCSANOW, &linux_terminal.saved);
-    linux_terminal.active = 0;
+    write_control_bytes(linux_terminal.mode_off);
+    write_control_bytes(linux_terminal.leave);
+    linux_terminal.held = TERMINAL_FREE;
+}
+
+// Takes the terminal again after leave_terminal_as_found. Safe in a signal
+// handler. Held before the bytes go out, so a SIGPIPE from them restores.
+void take_terminal_again()
+{
+    tcsetattr(INPUT_FD, TCSANOW, &linux_terminal.raw);
+    linux_terminal.held = TERMINAL_HELD;
+    write_control_bytes(linux_terminal.enter);
+    write_control_bytes(linux_terminal.mode_on);
+}
+
+// A crash from a stack overflow still finds stack for its handler here.
+constexpr size_t SIGNAL_STACK_BYTES = 64 * 1024;
+alignas(16) char signal_stack[SIGNAL_STACK_BYTES];
+
+void use_signal_stack()
+{
+    stack_t stack{};
+    stack.ss_sp = signal_stack;
+    stack.ss_size = sizeof signal_stack;
+    sigaltstack(&stack, nullptr);
 }
 
 void set_handler(int signal_number, void (*handler)(int))
 {
     struct sigaction action{};
     action.sa_handler = handler;
-    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_ONSTACK;
+    // No other signal may cut into a handler half-way through the restore.
+    sigfillset(&action.sa_mask);
     sigaction(signal_number, &action, nullptr);
 }
 
-// Put the terminal back, then die of the signal as the shell expects.
-void on_fatal_signal(int signal_number)
+// Gives the terminal back, then ends as the signal's default action does,
+// so the shell sees the real cause. The handler of every fatal signal.
+[[noreturn]] void die_of(int signal_number)
 {
-    if (linux_terminal.active) {
-        restore_saved_settings();
-        write_all(OUTPUT_FD, "\033[m\n");
-    }
+    leave_terminal_as_found();
     set_handler(signal_number, SIG_DFL);
     raise(signal_number);
+    sigset_t only{};
+    sigemptyset(&only);
+    sigaddset(&only, signal_number);
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    _exit(128 + signal_number);  // not reached while the default action ends the process
 }
 
 void on_stop_signal(int)
 {
-    bool was_active = linux_terminal.active;
-    restore_saved_settings();
-    linux_terminal.active = was_active ? 2 : 0;  // 2: raw again on SIGCONT
+    bool was_held = linux_terminal.held == TERMINAL_HELD;
+    leave_terminal_as_found();
+    if (was_held)
+        linux_terminal.held = TERMINAL_STOPPED;
+    // Blocked while this handler runs; the stop comes when it returns.
     set_handler(SIGTSTP, SIG_DFL);
     raise(SIGTSTP);
 }
@@ -110,11 +156,23 @@ void on_stop_signal(int)
 void on_continue_signal(int)
 {
     set_handler(SIGTSTP, on_stop_signal);
-    if (linux_terminal.active == 2) {
-        tcsetattr(INPUT_FD, TCSANOW, &linux_terminal.raw);
-        write_mode(linux_terminal.mode_on);
-        linux_terminal.active = 1;
-    }
+    if (linux_terminal.held == TERMINAL_STOPPED)
+        take_terminal_again();
+}
+
+void set_game_handlers(void (*fatal)(int), void (*stop)(int), void (*resume)(int))
+{
+    for (int signal_number : FATAL_SIGNALS)
+        set_handler(signal_number, fatal);
+    set_handler(SIGTSTP, stop);
+    set_handler(SIGCONT, resume);
+}
+
+// The terminal went away (end of input, or a read error): end as after a
+// hangup.
+[[noreturn]] void input_lost()
+{
+    die_of(SIGHUP);
 }
 
 }  // namespace
@@ -135,11 +193,6 @@ bool platform_wait_input(int limit_ms)
 {
     if (limit_ms < 0)
         limit_ms = 0;
-    if (linux_terminal.input_closed) {
-        // Nothing will ever arrive; sleep out the limit instead of spinning.
-        platform_sleep_ms(limit_ms);
-        return false;
-    }
     // Linux lets a poll timeout end late by a thousandth of its length, so a
     // 799 ms gravity wait would end almost 1 ms late: poll most of the time
     // first and the last millisecond or two on its own.
@@ -148,6 +201,8 @@ bool platform_wait_input(int limit_ms)
     do {
         int slice = left > 2 ? left - left / 500 - 1 : left;
         pollfd input{INPUT_FD, POLLIN, 0};
+        // A hangup or a bad descriptor counts as waiting input too: the read
+        // finds out and ends the program rather than polling on forever.
         int ready = poll(&input, 1, slice);
         if (ready > 0)
             return true;
@@ -160,13 +215,15 @@ bool platform_wait_input(int limit_ms)
 
 int platform_read_byte()
 {
-    if (linux_terminal.input_closed || !platform_wait_input(0))
+    if (!platform_wait_input(0))
         return -1;
     unsigned char byte = 0;
     ssize_t n = read(INPUT_FD, &byte, 1);
-    if (n == 0)
-        linux_terminal.input_closed = true;
-    return n == 1 ? byte : -1;
+    if (n == 1)
+        return byte;
+    if (n == 0 || (errno != EINTR && errno != EAGAIN))
+        input_lost();
+    return -1;
 }
 
 void platform_sleep_ms(int ms)
@@ -198,33 +255,48 @@ const char* platform_env(const char* name)
     return getenv(name);
 }
 
-void platform_raw_mode_on()
+void platform_write_error(std::string_view bytes)
 {
-    if (linux_terminal.active || tcgetattr(INPUT_FD, &linux_terminal.saved) != 0)
+    ssize_t ignored = write(ERROR_FD, bytes.data(), bytes.size());
+    (void)ignored;  // nowhere left to report a failed report
+}
+
+bool platform_input_is_terminal()
+{
+    return isatty(INPUT_FD) != 0;
+}
+
+int platform_erase_byte()
+{
+    return linux_terminal.erase_byte;
+}
+
+void platform_raw_mode_on(std::string_view enter_bytes, std::string_view leave_bytes)
+{
+    if (linux_terminal.held != TERMINAL_FREE || tcgetattr(INPUT_FD, &linux_terminal.saved) != 0)
         return;
+    linux_terminal.erase_byte = linux_terminal.saved.c_cc[VERASE];
     linux_terminal.raw = linux_terminal.saved;
     // Keys one at a time and unechoed; signals stay on so Ctrl+C and
-    // Ctrl+Z behave as in any other terminal program.
+    // Ctrl+Z behave as in any other terminal program. Without IXON, Ctrl+S
+    // no longer freezes the picture while the pieces keep falling.
     linux_terminal.raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    linux_terminal.raw.c_iflag &= ~static_cast<tcflag_t>(IXON);
     linux_terminal.raw.c_cc[VMIN] = 1;
     linux_terminal.raw.c_cc[VTIME] = 0;
-    for (int signal_number : FATAL_SIGNALS)
-        set_handler(signal_number, on_fatal_signal);
-    set_handler(SIGTSTP, on_stop_signal);
-    set_handler(SIGCONT, on_continue_signal);
-    if (tcsetattr(INPUT_FD, TCSANOW, &linux_terminal.raw) == 0)
-        linux_terminal.active = 1;
+    keep_control_bytes(linux_terminal.enter, enter_bytes);
+    keep_control_bytes(linux_terminal.leave, leave_bytes);
+    use_signal_stack();
+    set_game_handlers(die_of, on_stop_signal, on_continue_signal);
+    take_terminal_again();
 }
 
 void platform_raw_mode_off()
 {
-    if (!linux_terminal.active)
+    if (linux_terminal.held == TERMINAL_FREE)
         return;
-    restore_saved_settings();
-    for (int signal_number : FATAL_SIGNALS)
-        set_handler(signal_number, SIG_DFL);
-    set_handler(SIGTSTP, SIG_DFL);
-    set_handler(SIGCONT, SIG_DFL);
+    leave_terminal_as_found();
+    set_game_handlers(SIG_DFL, SIG_DFL, SIG_DFL);
 }
 
 // ---- Files -----------------------------------------------------------------
@@ -305,13 +377,13 @@ void platform_exit(int status)
 
 void platform_set_terminal_mode(std::string_view on, std::string_view off)
 {
-    copy_mode(linux_terminal.mode_on, on);
-    copy_mode(linux_terminal.mode_off, off);
+    keep_control_bytes(linux_terminal.mode_on, on);
+    keep_control_bytes(linux_terminal.mode_off, off);
 }
 
 bool platform_signal_for_byte(uint8_t byte)
 {
-    if (!linux_terminal.active || !(linux_terminal.saved.c_lflag & ISIG) || byte == _POSIX_VDISABLE)
+    if (linux_terminal.held != TERMINAL_HELD || !(linux_terminal.saved.c_lflag & ISIG) || byte == _POSIX_VDISABLE)
         return false;
     const cc_t* chars = linux_terminal.saved.c_cc;
     int signal_number = byte == chars[VINTR] ? SIGINT : byte == chars[VQUIT] ? SIGQUIT

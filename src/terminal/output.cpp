@@ -217,7 +217,7 @@ void set_term_latin1(bool on)
 
 void term_start()
 {
-    platform_raw_mode_on();
+    platform_raw_mode_on(TERM_ENTER_BYTES, TERM_LEAVE_BYTES);
 }
 
 void term_stop()
@@ -226,10 +226,11 @@ void term_stop()
         return;
     park_cursor();
     put_char(' ');
-    platform_raw_mode_off();
     terminal.output += "\033[m\n";
     terminal.flags = TERM_STOPPED;
-    // Exit handlers run in reverse order; the bytes must be out before the
-    // process ends, whatever runs after this.
+    // The last bytes belong to the game's screen, so they go out before the
+    // terminal is left; exit handlers run in reverse order, so nothing later
+    // may count on a flush.
     flush_output();
+    platform_raw_mode_off();
 }

@@ -145,8 +145,15 @@ void set_style(int code);
 // up once set_term_latin1 said the terminal shows them.
 bool is_printable(int c);
 void set_term_latin1(bool on);
-void term_start();
-void term_stop();
+
+// The game plays on the terminal's alternate screen, so the shell's screen
+// comes back unchanged, with the cursor hidden; leaving undoes both (and
+// resets the attributes, for a way out in the middle of a drawing step).
+constexpr std::string_view TERM_ENTER_BYTES = "\033[?1049h\033[?25l";
+constexpr std::string_view TERM_LEAVE_BYTES = "\033[m\033[?25h\033[?1049l";
+
+void term_start();  // takes the terminal: its modes, the alternate screen, the cursor hidden
+void term_stop();   // gives it back as found; a second call does nothing
 
 // Screen size (clamped to 32..127 columns, 20..25 lines).
 void read_screen_size();

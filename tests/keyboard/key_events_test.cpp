@@ -53,7 +53,7 @@ const EventCase EVENT_CASES[] = {
      {{10, EVENT_PRESS}, {27, EVENT_PRESS}, {0x0300, EVENT_PRESS}}},
     {"ctrl and shift", "\x1b[97;6:3u", {{1, EVENT_RELEASE}}},
     {"enter, tab, backspace, escape, space", "\x1b[13u\x1b[9u\x1b[127u\x1b[27u\x1b[32u",
-     {{KEY_ENTER, EVENT_PRESS}, {KEY_TAB, EVENT_PRESS}, {127, EVENT_PRESS}, {KEY_ESC, EVENT_PRESS},
+     {{KEY_ENTER, EVENT_PRESS}, {KEY_TAB, EVENT_PRESS}, {KEY_BACKSPACE, EVENT_PRESS}, {KEY_ESC, EVENT_PRESS},
       {' ', EVENT_PRESS}}},
     {"ctrl backspace", "\x1b[127;5u", {{KEY_BACKSPACE, EVENT_PRESS}}},
     {"latin-1 letter", "\x1b[233u", {{233, EVENT_PRESS}}},
@@ -339,6 +339,7 @@ TEST_F(KeyEventDetection, FlagsAnswerBeforeTheDeviceAnswerSwitchesKeyEventsOn)
     uint32_t start = fake_now();
     fake_push_keys_at(start + 3, "\x1b[?0u\x1b[?62;22c");
     term_start();
+    fake_take_output();   // the terminal's own start bytes
     start_key_events();
     EXPECT_TRUE(keyboard.key_events);
     EXPECT_EQ(fake_now() - start, 3u);
@@ -366,6 +367,7 @@ TEST_F(KeyEventDetection, OtherTerminalsChangeNothing)
         uint32_t start = fake_now();
         fake_push_keys_at(start + c.answer_at, c.answer);
         term_start();
+        fake_take_output();
         start_key_events();
         EXPECT_FALSE(keyboard.key_events) << c.name;
         EXPECT_EQ(fake_now() - start, c.waited_ms) << c.name;

@@ -58,6 +58,10 @@ const std::vector<ReadCase> READ_CASES = {
     {"carriage return", {{0, "\r"}}, {10}, {10}},
     {"game keys", {{0, " \b\npq"}}, {32, 8, 10, 'p', 'q'}, {32, 8, 10, 'p', 'q'}},
     {"x is no game key", {{0, "xq"}}, {'x', 'q'}, {'q'}},
+    // The fake terminal's erase character is 0x7F, as on nearly every terminal.
+    {"erase character is Backspace", {{0, "\x7f"}}, {8}, {8}},
+    {"erase character right after escape", {{0, "\x1b\x7f"}}, {27, 8}, {27, 8}},
+    {"erase character cutting a sequence short", {{0, "\x1b[\x7f"}}, {28, 8}, {8}},
 };
 
 using BindingList = std::vector<std::pair<BindingCode, uint16_t>>;
@@ -145,6 +149,32 @@ TEST_F(KeyReading, KeyCodesInMenuAndGameReads)
         reset_all_subsystems();
         push_input(c.input);
         EXPECT_EQ(read_all(GAME_READ), c.game) << c.name << " in a game read";
+    }
+}
+
+TEST_F(KeyReading, OnlyTheTerminalsOwnEraseCharacterReadsAsBackspace)
+{
+    struct Case {
+        const char* name;
+        int erase_byte;
+        std::string_view input;
+        std::vector<KeyCode> keys;
+    };
+    const std::vector<Case> cases = {
+        {"0x7F erases, Ctrl+H too", 0x7F, "\x7f\b", {8, 8}},
+        {"Ctrl+H erases, 0x7F stays Delete", 8, "\x7f\b", {127, 8}},
+        {"a printable erase character stays itself", '#', "#", {'#'}},
+        {"escape cannot be Backspace", 27, "\x1b", {27}},
+        {"carriage return cannot be Backspace", 13, "\r", {10}},
+        {"a disabled erase character", 0, "\x7f", {127}},
+        {"no terminal", -1, "\x7f", {127}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset_all_subsystems();
+        fake_set_erase_byte(c.erase_byte);
+        fake_push_keys(c.input);
+        EXPECT_EQ(read_all(MENU_READ), c.keys);
     }
 }
 

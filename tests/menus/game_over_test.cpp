@@ -232,6 +232,18 @@ TEST_F(NameEntry, TypedSmallLettersGiveCapitalsAndEnterSaves)
     EXPECT_EQ(screen.cell(FIELD_X + 2, FIELD_Y).bg, BLUE);
 }
 
+TEST_F(NameEntry, TheBackspaceKeyDeletesBackwardsAndTheDeleteKeyForwards)
+{
+    // As a Linux terminal sends them: Backspace is its erase character 0x7F,
+    // Delete an escape sequence.
+    const std::string backspace = "\x7f";
+    const std::string delete_key = "\033[3~";
+    EXPECT_EQ(enter_name("abc" + backspace + ENTER), 1);
+    EXPECT_EQ(name_text(name), "AB     ");
+    EXPECT_EQ(enter_name("abc" + std::string(LEFT) + LEFT + delete_key + ENTER), 1);
+    EXPECT_EQ(name_text(name), "AC     ");
+}
+
 TEST_F(NameEntry, SevenCharactersHighlightTheSaveButton)
 {
     EXPECT_EQ(enter_name(std::string("abcdefg") + ENTER), 1);

@@ -10,6 +10,7 @@
 
 #include <poll.h>
 #include <pty.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utmp.h>
@@ -70,10 +71,26 @@ void forward_terminal_answer(const char* bytes, size_t length, void* user)
     }
 }
 
+int track_terminal_mode(VTermProp property, VTermValue* value, void* user)
+{
+    TerminalModes& modes = *static_cast<TerminalModes*>(user);
+    if (property == VTERM_PROP_ALTSCREEN)
+        modes.alternate_screen = value->boolean != 0;
+    if (property == VTERM_PROP_CURSORVISIBLE)
+        modes.cursor_visible = value->boolean != 0;
+    return 1;
+}
+
+const VTermScreenCallbacks SCREEN_CALLBACKS = {nullptr, nullptr, nullptr, track_terminal_mode,
+                                               nullptr, nullptr, nullptr, nullptr};
+
 // Runs in the child between fork and exec.
 [[noreturn]] void exec_blokfall(const std::string& program, const std::vector<std::string>& args,
                                 const EnvVars& env)
 {
+    // Tests that end the program with SIGABRT or SIGSEGV want no core files.
+    rlimit no_core{0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);
     for (const char* name : {"COLUMNS", "LINES", "LANG", "LC_ALL", "LC_CTYPE"})
         unsetenv(name);
     setenv("TERM", "xterm", 1);
@@ -101,6 +118,8 @@ PtyScreen::PtyScreen(int columns, int rows) : columns_(columns), rows_(rows)
     vterm_set_utf8(vt_, 1);
     vterm_output_set_callback(vt_, forward_terminal_answer, &master_fd_);
     screen_ = vterm_obtain_screen(vt_);
+    vterm_screen_enable_altscreen(screen_, 1);
+    vterm_screen_set_callbacks(screen_, &SCREEN_CALLBACKS, &modes_);
     vterm_screen_reset(screen_, 1);
     winsize size{};
     size.ws_col = static_cast<unsigned short>(columns);
@@ -136,6 +155,8 @@ bool PtyScreen::start(const std::vector<std::string>& args, const EnvVars& env)
         close(master_fd_);
         if (login_tty(slave_fd_) != 0)
             _exit(126);
+        if (child_setup_)
+            child_setup_();
         exec_blokfall(program_dir_.program(), args, env);
     }
     return true;
@@ -186,6 +207,13 @@ void PtyScreen::send_signal(int signal_number)
 {
     if (child_ > 0)
         kill(child_, signal_number);
+}
+
+void PtyScreen::hang_up()
+{
+    if (master_fd_ >= 0)
+        close(master_fd_);
+    master_fd_ = -1;
 }
 
 bool PtyScreen::pump(int timeout_ms)

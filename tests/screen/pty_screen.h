@@ -27,6 +27,12 @@ struct ScreenCell {
     bool reverse;
 };
 
+// Modes the program switches in the emulator.
+struct TerminalModes {
+    bool alternate_screen = false;
+    bool cursor_visible = true;
+};
+
 using EnvVars = std::vector<std::pair<std::string, std::string>>;
 
 // Equal input, output, control and local modes and control characters.
@@ -74,8 +80,14 @@ public:
     // The scratch directory the program runs from (its configuration file lives there).
     const ProgramDir& program_dir() const { return program_dir_; }
 
+    // Runs in the child just before blokfall starts: to change its standard
+    // input or output, its limits or its signal mask.
+    void set_child_setup(std::function<void()> setup) { child_setup_ = std::move(setup); }
+
     void send(std::string_view bytes);
     void send_signal(int signal_number);
+    // Closes the terminal's master side, as when the terminal window goes away.
+    void hang_up();
 
     // From now on the terminal answers the question for its key reporting
     // flags (ESC [ ? u) as a terminal that reports key presses and releases
@@ -97,6 +109,9 @@ public:
     ScreenCell cell(int row, int col) const;
     std::string dump() const;             // every row, for failure messages
     std::pair<int, int> cursor() const;   // (row, column)
+    // The emulator's modes as the program left them.
+    bool alternate_screen() const { return modes_.alternate_screen; }
+    bool cursor_visible() const { return modes_.cursor_visible; }
     termios terminal_settings() const;    // as the program's side sees them
     const termios& settings_before_start() const { return settings_before_start_; }
 
@@ -105,6 +120,8 @@ private:
     bool screen_contains(std::string_view text) const;
 
     ProgramDir program_dir_;
+    std::function<void()> child_setup_;
+    TerminalModes modes_;
     termios settings_before_start_{};
     int columns_;
     int rows_;

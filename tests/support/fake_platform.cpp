@@ -34,6 +34,10 @@ struct FakePlatform {
     std::string mode_on;
     std::string mode_off;
     std::string signal_bytes;
+    std::string leave_bytes;  // what leaving the terminal writes
+    bool input_is_terminal;
+    int erase_byte;
+    std::string error_output;
 };
 
 FakePlatform fake;
@@ -49,7 +53,9 @@ bool byte_ready()
 
 void fake_reset()
 {
-    fake = FakePlatform{1000, {}, {}, {}, 0, 0, false, {}, {}, {}, {}, {}};
+    // Standard input is a terminal whose Backspace sends 0x7F, as nearly
+    // every Linux terminal's does.
+    fake = FakePlatform{1000, {}, {}, {}, 0, 0, false, {}, {}, {}, {}, {}, {}, true, 0x7F, {}};
 }
 
 uint32_t fake_now() { return fake.now_ms; }
@@ -110,6 +116,9 @@ void fake_fail_replace(const std::string& path, bool fails)
     else
         fake.failing_replaces.erase(path);
 }
+void fake_set_input_terminal(bool is_terminal) { fake.input_is_terminal = is_terminal; }
+void fake_set_erase_byte(int byte) { fake.erase_byte = byte; }
+const std::string& fake_error_output() { return fake.error_output; }
 
 uint32_t platform_now_ms() { return fake.now_ms; }
 uint32_t platform_calendar_seconds() { return 1234567; }
@@ -167,13 +176,6 @@ const char* platform_env(const char* name)
     return found == fake.env.end() ? nullptr : found->second.c_str();
 }
 
-void platform_raw_mode_on() { fake.raw_mode = true; }
-void platform_raw_mode_off()
-{
-    if (fake.raw_mode)
-        fake.output += fake.mode_off;
-    fake.raw_mode = false;
-}
 
 void platform_set_terminal_mode(std::string_view on, std::string_view off)
 {
@@ -218,4 +220,26 @@ bool platform_replace_file(const std::string& path, std::string_view bytes)
 void platform_exit(int status)
 {
     std::exit(status);
+}
+
+void platform_write_error(std::string_view bytes) { fake.error_output.append(bytes); }
+bool platform_input_is_terminal() { return fake.input_is_terminal; }
+int platform_erase_byte() { return fake.erase_byte; }
+
+void platform_raw_mode_on(std::string_view enter_bytes, std::string_view leave_bytes)
+{
+    if (fake.raw_mode)
+        return;
+    fake.raw_mode = true;
+    fake.output.append(enter_bytes);
+    fake.leave_bytes = leave_bytes;
+}
+
+void platform_raw_mode_off()
+{
+    if (!fake.raw_mode)
+        return;
+    fake.raw_mode = false;
+    fake.output.append(fake.mode_off);
+    fake.output.append(fake.leave_bytes);
 }

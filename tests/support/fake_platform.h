@@ -16,7 +16,7 @@
 #include <string>
 #include <string_view>
 
-void fake_reset();                       // time 1000, no keys, output, env, size or files
+void fake_reset();  // time 1000, no keys, output, env, size or files; input a terminal
 uint32_t fake_now();
 void fake_advance(uint32_t ms);
 void fake_push_keys(std::string_view bytes);                  // readable now
@@ -26,7 +26,7 @@ const std::string& fake_output();
 std::string fake_take_output();           // returns and clears the captured bytes
 void fake_set_env(const char* name, const char* value);       // null value unsets
 void fake_set_terminal_size(int columns, int lines);          // 0x0: no terminal
-bool fake_raw_mode();                    // true between raw_mode_on and raw_mode_off; off writes the mode's off bytes
+bool fake_raw_mode();                    // true between raw_mode_on and raw_mode_off; off writes the off bytes
 const std::string& fake_signal_bytes();  // bytes platform_signal_for_byte raised a signal for
 void fake_set_file(const std::string& path, std::string_view bytes);  // a writable file
 std::optional<std::string> fake_file(const std::string& path);        // nothing: no such file
@@ -36,3 +36,6 @@ void fake_set_read_only(const std::string& path);
 // While fails is set, every replace of path fails, as with a full disk or a
 // missing folder; the old file, if any, stays.
 void fake_fail_replace(const std::string& path, bool fails);
+void fake_set_input_terminal(bool is_terminal);  // standard input a terminal (true at reset)
+void fake_set_erase_byte(int byte);      // the terminal's erase character (0x7F at reset)
+const std::string& fake_error_output();  // what was written to standard error

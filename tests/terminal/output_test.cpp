@@ -446,21 +446,25 @@ TEST_F(ParkCursor, FlushesOnlyThere)
 
 using TermLifecycle = BlokfallTest;
 
-TEST_F(TermLifecycle, StartSwitchesToRawMode)
+TEST_F(TermLifecycle, StartSwitchesToRawModeTheAlternateScreenAndAHiddenCursor)
 {
     term_start();
     EXPECT_TRUE(fake_raw_mode());
+    EXPECT_EQ(fake_take_output(), "\033[?1049h\033[?25l");
 }
 
 TEST_F(TermLifecycle, StopWritesItsSequencesOnce)
 {
     term_start();
+    fake_take_output();
     set_screen_height(25);
     terminal.content_bottom = 0;
     place_cursor(5, 3);
     put_string("x");
     term_stop();
-    EXPECT_EQ(fake_take_output(), "x\033[6D\033[21B \033[m\n");
+    // The game's last bytes still go to its own screen; then the shell's
+    // screen and the cursor come back.
+    EXPECT_EQ(fake_take_output(), "x\033[6D\033[21B \033[m\n\033[m\033[?25h\033[?1049l");
     EXPECT_FALSE(fake_raw_mode());
     EXPECT_EQ(terminal.flags, TERM_STOPPED);
 
