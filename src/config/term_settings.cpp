@@ -138,3 +138,8 @@ void keep_zk_style_consistent()
     }
     set_default_blocks();
 }
+
+void apply_key_repeat_settings()
+{
+    set_key_repeat(get_int(TERM_SECTION, REPEAT_DELAY.key), get_int(TERM_SECTION, REPEAT_EVERY.key));
+}

@@ -20,4 +20,7 @@ void main_menu_loop();
 int first_main_menu_entry();
 // One series: the setup menu and the games it starts, until the setup is left.
 void game_series();
+// One game and, after a single-player game, its game-over screens:
+// 1 play again at once, 0 back to the setup.
+int run_game();
 void release_at_exit();   // exit handler: the clock stopped, the store emptied

@@ -1,14 +1,14 @@
 #include "frame/frame.h"
 
+#include "clock/clock.h"
 #include "config/config.h"
 #include "drawing/drawing.h"
-#include "frame/clock.h"
+#include "frame/command_line.h"
 #include "game/game.h"
-#include "game/single_game.h"
 #include "keyboard/keyboard.h"
 #include "menus/menus.h"
-#include "saving/saving.h"
 #include "platform/platform.h"
+#include "saving/saving.h"
 #include "terminal/terminal.h"
 
 #include <cstdlib>
@@ -36,6 +36,13 @@ int play_and_set_up_again()
 }
 
 }  // namespace
+
+int run_game()
+{
+    if (play_game() == 0)
+        return 0;
+    return game_over_screen();
+}
 
 void reset_frame()
 {

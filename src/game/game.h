@@ -96,5 +96,6 @@ int setup_game();
 int game_option_index(std::string_view name, int value, int player_flag);
 
 // Plays one game, or a whole two-player match, with current_game as set up:
-// 1 play again at once, 0 back to the setup.
-int run_game();
+// 1 a single-player game ended (its game-over screens come next), 0 the
+// player left or the match is over.
+int play_game();

@@ -5,7 +5,7 @@
 #include "game/rules.h"
 
 #include "drawing/drawing.h"   // the piece colours a new piece takes
-#include "frame/clock.h"
+#include "clock/clock.h"
 
 namespace {
 

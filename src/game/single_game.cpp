@@ -4,9 +4,8 @@
 #include "game/single_game.h"
 
 #include "drawing/drawing.h"
-#include "frame/clock.h"
+#include "clock/clock.h"
 #include "highscores/highscores.h"
-#include "menus/menus.h"
 #include "platform/platform.h"
 #include "terminal/terminal.h"
 

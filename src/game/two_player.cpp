@@ -6,7 +6,7 @@
 #include "game/two_player.h"
 
 #include "drawing/drawing.h"
-#include "frame/clock.h"
+#include "clock/clock.h"
 #include "terminal/terminal.h"
 
 #include <algorithm>

@@ -1,11 +1,9 @@
 // Held keys and their repeats in games, and the repeat settings. Times are
 // the clock's tick counts, which do not wrap like time stamps do.
 
-#include "config/config.h"
-#include "frame/clock.h"
+#include "clock/clock.h"
 #include "keyboard/held_keys.h"
 #include "keyboard/keyboard_internal.h"
-#include "terminal/terminal.h"
 
 #include <algorithm>
 
@@ -44,12 +42,6 @@ HeldKey* next_to_repeat()
         if (held.key_id != 0 && (!first || int32_t(held.next_repeat_ms - first->next_repeat_ms) < 0))
             first = &held;
     return first;
-}
-
-int setting_or_default(const RepeatSetting& setting)
-{
-    int ms = get_int(TERM_SECTION, setting.key);
-    return ms >= setting.min_ms && ms <= setting.max_ms ? ms : setting.default_ms;
 }
 
 }  // namespace
@@ -115,8 +107,13 @@ const RepeatSetting* find_repeat_setting(std::string_view key)
     return nullptr;
 }
 
-void apply_key_repeat_settings()
+int repeat_ms_or_default(const RepeatSetting& setting, int ms)
 {
-    keyboard.repeat_delay_ms = static_cast<int16_t>(setting_or_default(REPEAT_DELAY));
-    keyboard.repeat_every_ms = static_cast<int16_t>(setting_or_default(REPEAT_EVERY));
+    return ms >= setting.min_ms && ms <= setting.max_ms ? ms : setting.default_ms;
+}
+
+void set_key_repeat(int delay_ms, int every_ms)
+{
+    keyboard.repeat_delay_ms = static_cast<int16_t>(repeat_ms_or_default(REPEAT_DELAY, delay_ms));
+    keyboard.repeat_every_ms = static_cast<int16_t>(repeat_ms_or_default(REPEAT_EVERY, every_ms));
 }

@@ -1,7 +1,7 @@
 // The key capture of the input setup: waits for a key press and binds it to
 // an action, or hands it back to move between the rows.
 
-#include "frame/clock.h"   // only the clock of frame/, which uses nothing above platform/
+#include "clock/clock.h"
 #include "keyboard/keyboard_internal.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // second, so a terminal that does not know the first costs no more time
 // than one answer takes to come back.
 
-#include "frame/clock.h"
+#include "clock/clock.h"
 #include "keyboard/keyboard_internal.h"
 #include "platform/platform.h"
 

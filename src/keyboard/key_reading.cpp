@@ -2,7 +2,7 @@
 // key bytes, and key bytes become actions when bound, else key codes, filtered
 // for game reads.
 
-#include "frame/clock.h"   // only the clock of frame/, which uses nothing above platform/
+#include "clock/clock.h"
 #include "keyboard/held_keys.h"
 #include "keyboard/keyboard_internal.h"
 #include "platform/platform.h"

@@ -123,7 +123,7 @@ void flush_keys();   // drops waiting keys; releases still count
 void start_key_events();
 
 const RepeatSetting* find_repeat_setting(std::string_view key);  // null for another key
-void apply_key_repeat_settings();  // from section "term"; missing or out of range: the default
+void set_key_repeat(int delay_ms, int every_ms);  // a value out of its range gives its default
 
 void bind_key(const uint8_t bytes[2], BindingCode code);  // frees the key where it may not stay
 int bound_key(BindingCode code, uint8_t bytes[2], bool with_default);  // 0, or 1 or 2 key bytes

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "config/config.h"
+#include "frame/command_line.h"
 #include "highscores/highscores.h"
 #include "keyboard/keyboard.h"
 #include "keyboard/keyboard_internal.h"

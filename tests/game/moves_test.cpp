@@ -1,7 +1,7 @@
 #include "game_fixture.h"
 
 #include "drawing/drawing.h"
-#include "frame/clock.h"
+#include "clock/clock.h"
 #include "support/screen_model.h"
 #include "terminal/terminal.h"
 

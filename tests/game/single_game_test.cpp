@@ -1,6 +1,6 @@
 #include "game/single_game.h"
 
-#include "frame/clock.h"
+#include "clock/clock.h"
 #include "keyboard/keyboard_internal.h"
 #include "support/test_fixture.h"
 

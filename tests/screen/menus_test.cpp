@@ -254,4 +254,4 @@ TEST_P(ScreenMenus, TwoPlayerSetupShowsBothPlayersAndTheMenuRemembersTheChoice)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ScreenMenus, ::testing::Values(24, 20),
-                         [](const auto& info) { return "80x" + std::to_string(info.param); });
+                         [](const auto& size) { return "80x" + std::to_string(size.param); });

@@ -15,8 +15,8 @@ size_t utf8_length(unsigned char lead)
 
 }  // namespace
 
-ScreenModel::ScreenModel(int columns, int rows)
-    : columns(columns), rows(rows), grid(rows, std::vector<ScreenCell>(columns))
+ScreenModel::ScreenModel(int width, int height)
+    : columns(width), rows(height), grid(height, std::vector<ScreenCell>(width))
 {
 }
 

@@ -23,7 +23,7 @@ struct ScreenCell {
 };
 
 struct ScreenModel {
-    ScreenModel(int columns, int rows);
+    ScreenModel(int width, int height);
 
     void feed(std::string_view bytes);
 

@@ -1,7 +1,7 @@
 #include "test_fixture.h"
 
 #include "config/config.h"
-#include "frame/clock.h"
+#include "clock/clock.h"
 #include "drawing/drawing.h"
 #include "frame/frame.h"
 #include "game/game.h"

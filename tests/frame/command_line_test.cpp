@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "config/config.h"
+#include "frame/command_line.h"
 #include "frame/frame.h"
 #include "highscores/highscores.h"
 #include "keyboard/keyboard_internal.h"

@@ -1,12 +1,11 @@
-// One game from the game setup: a single-player game with its game-over
-// screens, or a whole two-player match.
+// One game from the game setup: a single-player game, or a whole
+// two-player match.
 
 #include "game/game.h"
 
 #include "game/single_game.h"
 #include "game/two_player.h"
 #include "highscores/highscores.h"
-#include "menus/menus.h"
 
 namespace {
 
@@ -15,7 +14,7 @@ constexpr uint8_t MENU_HIGHLIGHT_FLAG = 0x08;
 
 }  // namespace
 
-int run_game()
+int play_game()
 {
     reset_player(current_game->players[0]);
     if (is_two_player_game()) {
@@ -27,7 +26,5 @@ int run_game()
     // The top-scores panel shows the table, so it must be there from the start.
     if (highscore_table_empty())
         load_highscores(nullptr);
-    if (play_single_game() == 0)
-        return 0;
-    return game_over_screen();
+    return play_single_game();
 }

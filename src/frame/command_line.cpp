@@ -1,3 +1,5 @@
+#include "frame/command_line.h"
+
 #include "config/config.h"
 #include "frame/frame.h"
 #include "game/game.h"

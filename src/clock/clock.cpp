@@ -1,4 +1,4 @@
-#include "frame/clock.h"
+#include "clock/clock.h"
 
 #include "platform/platform.h"
 

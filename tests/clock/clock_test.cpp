@@ -1,4 +1,4 @@
-#include "frame/clock.h"
+#include "clock/clock.h"
 #include "support/test_fixture.h"
 
 using Clock = BlokfallTest;
