@@ -3,7 +3,7 @@
 
 #include "config/config.h"
 
-#include "drawing/drawing.h"
+#include "drawing/drawing.h"   // up: the stored appearance is applied to the drawing state here
 #include "keyboard/keyboard.h"
 
 #include <algorithm>

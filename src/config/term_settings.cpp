@@ -2,7 +2,7 @@
 // flags, the block characters of a filled cell and the background dot.
 
 #include "config/config.h"
-#include "drawing/drawing.h"
+#include "drawing/drawing.h"   // up: the stored appearance is applied to the drawing state here
 #include "keyboard/keyboard.h"
 #include "terminal/terminal.h"
 

@@ -9,7 +9,7 @@
 // separates lines with backslashes; a digit 1..9 after a backslash repeats
 // the line that many times. Every playfield cell is two columns wide.
 
-#include "game/game.h"
+#include "game/game.h"   // up: the game record (Player, Piece) is what gets drawn; only the loops call drawing
 #include "terminal/terminal.h"
 
 #include <array>
