@@ -3,6 +3,7 @@
 
 #include "config/locale.h"
 #include "platform/platform.h"
+#include "terminal/output_writer.h"
 #include "terminal/terminal.h"
 
 #include <array>
@@ -57,6 +58,7 @@ void advance_cursor(int columns)
 void reset_terminal()
 {
     terminal = TerminalState{};
+    reset_output_writer();
 }
 
 void put_char(DrawChar c)
@@ -181,7 +183,10 @@ void flush_output()
 {
     if (terminal.output.empty())
         return;
-    platform_write(terminal.output);
+    if (output_optimised())
+        hold_plain_output(terminal.output);
+    else
+        platform_write(terminal.output);
     terminal.output.clear();
 }
 
@@ -206,6 +211,7 @@ bool is_printable(int c)
 void term_start()
 {
     platform_raw_mode_on();
+    start_optimised_output();
 }
 
 void term_stop()
@@ -220,4 +226,5 @@ void term_stop()
     // Exit handlers run in reverse order; the bytes must be out before the
     // process ends, whatever runs after this.
     flush_output();
+    stop_optimised_output();
 }

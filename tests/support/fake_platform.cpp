@@ -22,6 +22,7 @@ struct FakePlatform {
     int columns;
     int lines;
     bool raw_mode;
+    void (*write_held)();
 };
 
 FakePlatform fake;
@@ -37,7 +38,7 @@ bool byte_ready()
 
 void fake_reset()
 {
-    fake = FakePlatform{1000, {}, {}, {}, 0, 0, false};
+    fake = FakePlatform{1000, {}, {}, {}, 0, 0, false, nullptr};
 }
 
 uint32_t fake_now() { return fake.now_ms; }
@@ -91,6 +92,8 @@ bool platform_wait_input(int limit_ms)
         limit_ms = 0;
     if (byte_ready())
         return true;
+    if (limit_ms > 0 && fake.write_held)
+        fake.write_held();
     uint32_t deadline = fake.now_ms + static_cast<uint32_t>(limit_ms);
     if (!fake.keys.empty() && fake.keys.front().at_ms <= deadline) {
         fake.now_ms = fake.keys.front().at_ms;
@@ -111,11 +114,15 @@ int platform_read_byte()
 
 void platform_sleep_ms(int ms)
 {
-    if (ms > 0)
-        fake.now_ms += static_cast<uint32_t>(ms);
+    if (ms <= 0)
+        return;
+    if (fake.write_held)
+        fake.write_held();
+    fake.now_ms += static_cast<uint32_t>(ms);
 }
 
 void platform_write(std::string_view bytes) { fake.output.append(bytes); }
+void platform_tie_output(void (*write_held)()) { fake.write_held = write_held; }
 
 bool platform_terminal_size(int& columns, int& lines)
 {

@@ -460,13 +460,15 @@ TEST_F(TermLifecycle, StartSwitchesToRawMode)
 
 TEST_F(TermLifecycle, StopWritesItsSequencesOnce)
 {
-    term_start();
     set_screen_height(25);
     terminal.content_bottom = 0;
     place_cursor(5, 3);
+    term_start();
     put_string("x");
     term_stop();
-    EXPECT_EQ(fake_take_output(), "x\033[6D\033[21B \033[m\n");
+    // The writer sends the same screen shorter: the reset is left out, as
+    // the attributes never changed.
+    EXPECT_EQ(fake_take_output(), "x\r\033[21B \n");
     EXPECT_FALSE(fake_raw_mode());
     EXPECT_EQ(terminal.flags, TERM_STOPPED);
 
