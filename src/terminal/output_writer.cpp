@@ -60,6 +60,7 @@ constexpr std::array<int16_t, MODEL_ROWS> no_erasures()
 using ScreenRows = std::array<std::array<Cell, MODEL_COLUMNS>, MODEL_ROWS>;
 
 struct OutputWriter {
+    bool plain = false;       // keep writing the plain bytes even after term_start
     bool optimised = false;   // false: every flush writes the plain bytes at once
     bool parking = true;      // the cursor shows, so it goes where the step left it
     ScreenRows shown{};       // what the terminal shows, as far as known
@@ -560,6 +561,11 @@ void reset_output_writer()
     writer = OutputWriter{};
 }
 
+void set_plain_output(bool on)
+{
+    writer.plain = on;
+}
+
 bool output_optimised()
 {
     return writer.optimised;
@@ -567,7 +573,11 @@ bool output_optimised()
 
 void start_optimised_output()
 {
+    bool plain = writer.plain;
     reset_output_writer();
+    writer.plain = plain;
+    if (plain)
+        return;
     writer.optimised = true;
     writer.at_x = writer.want_x = terminal.cursor_x;
     writer.at_y = writer.want_y = terminal.cursor_y;

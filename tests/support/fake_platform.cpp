@@ -23,6 +23,8 @@ struct FakePlatform {
     int lines;
     bool raw_mode;
     void (*write_held)();
+    uint32_t stop_ms;
+    std::vector<size_t> wait_marks;
 };
 
 FakePlatform fake;
@@ -34,11 +36,22 @@ bool byte_ready()
     return !fake.keys.empty() && fake.keys.front().at_ms <= fake.now_ms;
 }
 
+// Before the program may block: the held output goes out, the moment is
+// marked, and a finished session ends.
+void before_blocking()
+{
+    if (fake.write_held)
+        fake.write_held();
+    fake.wait_marks.push_back(fake.output.size());
+    if (fake.now_ms >= fake.stop_ms && fake.keys.empty())
+        throw FakeSessionOver{};
+}
+
 }  // namespace
 
 void fake_reset()
 {
-    fake = FakePlatform{1000, {}, {}, {}, 0, 0, false, nullptr};
+    fake = FakePlatform{1000, {}, {}, {}, 0, 0, false, nullptr, UINT32_MAX, {}};
 }
 
 uint32_t fake_now() { return fake.now_ms; }
@@ -76,6 +89,8 @@ void fake_set_terminal_size(int columns, int lines)
 }
 
 bool fake_raw_mode() { return fake.raw_mode; }
+void fake_stop_at(uint32_t stop_ms) { fake.stop_ms = stop_ms; }
+const std::vector<size_t>& fake_wait_marks() { return fake.wait_marks; }
 
 uint32_t platform_now_ms() { return fake.now_ms; }
 uint32_t platform_calendar_seconds() { return 1234567; }
@@ -92,8 +107,8 @@ bool platform_wait_input(int limit_ms)
         limit_ms = 0;
     if (byte_ready())
         return true;
-    if (limit_ms > 0 && fake.write_held)
-        fake.write_held();
+    if (limit_ms > 0)
+        before_blocking();
     uint32_t deadline = fake.now_ms + static_cast<uint32_t>(limit_ms);
     if (!fake.keys.empty() && fake.keys.front().at_ms <= deadline) {
         fake.now_ms = fake.keys.front().at_ms;
@@ -116,8 +131,7 @@ void platform_sleep_ms(int ms)
 {
     if (ms <= 0)
         return;
-    if (fake.write_held)
-        fake.write_held();
+    before_blocking();
     fake.now_ms += static_cast<uint32_t>(ms);
 }
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 void fake_reset();                       // time 1000, no keys, no output, no env, no size
 uint32_t fake_now();
@@ -22,3 +23,11 @@ std::string fake_take_output();           // returns and clears the captured byt
 void fake_set_env(const char* name, const char* value);       // null value unsets
 void fake_set_terminal_size(int columns, int lines);          // 0x0: no terminal
 bool fake_raw_mode();                    // true between raw_mode_on and raw_mode_off
+
+// For sessions of the whole program: from stop_ms on, a wait or sleep with no
+// key left ends the session by throwing FakeSessionOver. Every wait and sleep
+// that may block records how much output there was (after the held output
+// went out), so two runs can be compared at the same moments.
+struct FakeSessionOver {};
+void fake_stop_at(uint32_t stop_ms);
+const std::vector<size_t>& fake_wait_marks();
