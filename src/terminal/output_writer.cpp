@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <climits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -275,35 +276,115 @@ int erase_column(int y)
     return x < terminal.screen_columns ? x : from;
 }
 
-void send_row(int y)
+// Where row y needs ESC [ K this step, or -1.
+int needed_erase(int y)
 {
-    int erase_at = -1;
-    if (writer.erase_from[y] >= 0) {
-        erase_at = erase_column(y);
-        if (writer.tail_blank[y] && blank_from(writer.shown[y], erase_at))
-            erase_at = -1;
+    if (writer.erase_from[y] < 0)
+        return -1;
+    int x = erase_column(y);
+    return writer.tail_blank[y] && blank_from(writer.shown[y], x) ? -1 : x;
+}
+
+// A piece of a step's changes: ESC [ K to the end of a row, or a run of
+// changed cells of one row that share their attributes.
+struct Change {
+    int y;
+    int x;
+    int end;         // one past the run's last cell; x for an erase
+    Pen pen;
+    int after;       // the erase this run must follow, or -1
+};
+
+constexpr size_t ORDER_LIMIT = 48;  // more changes than this go in screen order
+
+void collect_row_changes(int y, std::vector<Change>& changes)
+{
+    int erase_at = needed_erase(y);
+    int erase_index = -1;
+    if (erase_at >= 0) {
+        erase_index = static_cast<int>(changes.size());
+        changes.push_back({y, erase_at, erase_at, Pen{}, -1});
     }
-    for (int x = 0; x < MODEL_COLUMNS; ++x) {
-        if (x == erase_at) {
-            sync_cursor(x, y);
-            sync_pen(Pen{});
-            writer.held += "\033[K";
-            std::fill(writer.shown[y].begin() + x, writer.shown[y].end(), BLANK_CELL);
-            writer.tail_blank[y] = true;
+    const auto& target = writer.target[y];
+    // Cells right of the erase will be blank once it is sent.
+    auto before = [&](int x) { return erase_at >= 0 && x >= erase_at ? BLANK_CELL : writer.shown[y][x]; };
+    for (int x = 0; x < MODEL_COLUMNS;) {
+        if (target[x] == before(x)) {
+            ++x;
+            continue;
         }
-        if (writer.target[y][x] != writer.shown[y][x])
-            send_glyph(x, y);
+        bool erased = erase_at >= 0 && x >= erase_at;
+        Change run{y, x, x, target[x].pen, erased ? erase_index : -1};
+        while (run.end < MODEL_COLUMNS && run.end != erase_at && target[run.end].pen == run.pen
+               && target[run.end] != before(run.end))
+            ++run.end;
+        changes.push_back(run);
+        x = run.end;
     }
-    writer.changed[y] = false;
-    writer.erase_from[y] = -1;
+}
+
+void send_change(const Change& change)
+{
+    if (change.end == change.x) {
+        sync_cursor(change.x, change.y);
+        sync_pen(Pen{});
+        writer.held += "\033[K";
+        std::fill(writer.shown[change.y].begin() + change.x, writer.shown[change.y].end(), BLANK_CELL);
+        writer.tail_blank[change.y] = true;
+        return;
+    }
+    for (int x = change.x; x < change.end; ++x)
+        send_glyph(x, change.y);
+}
+
+size_t change_cost(const Change& change)
+{
+    size_t cost = best_move(change.x, change.y).size();
+    if (!writer.pen_known || writer.at_pen != change.pen)
+        cost += pen_change(writer.at_pen, change.pen, writer.pen_known).size();
+    return cost;
+}
+
+// Each time the change that is cheapest to reach from where the cursor and
+// the attributes stand: a piece that moves sends its erased cells and its
+// new cells in two groups instead of switching colours cell by cell.
+void send_cheapest_first(const std::vector<Change>& changes)
+{
+    std::vector<bool> sent(changes.size(), false);
+    for (size_t count = 0; count < changes.size(); ++count) {
+        size_t best = changes.size();
+        size_t best_cost = SIZE_MAX;
+        for (size_t i = 0; i < changes.size(); ++i) {
+            int after = changes[i].after;
+            if (sent[i] || (after >= 0 && !sent[static_cast<size_t>(after)]))
+                continue;
+            size_t cost = change_cost(changes[i]);
+            if (cost < best_cost) {
+                best = i;
+                best_cost = cost;
+            }
+        }
+        send_change(changes[best]);
+        sent[best] = true;
+    }
 }
 
 void send_changes()
 {
     send_claims();
-    for (int y = 0; y < MODEL_ROWS; ++y)
+    std::vector<Change> changes;
+    for (int y = 0; y < MODEL_ROWS; ++y) {
         if (writer.changed[y])
-            send_row(y);
+            collect_row_changes(y, changes);
+        writer.changed[y] = false;
+        writer.erase_from[y] = -1;
+    }
+    if (changes.size() <= ORDER_LIMIT) {
+        send_cheapest_first(changes);
+        return;
+    }
+    for (const Change& change : changes)
+        send_change(change);
 }
 
 void forget_screen()

@@ -24,7 +24,7 @@ struct FakePlatform {
     bool raw_mode;
     void (*write_held)();
     uint32_t stop_ms;
-    std::vector<size_t> wait_marks;
+    std::vector<FakeWaitMark> wait_marks;
 };
 
 FakePlatform fake;
@@ -42,7 +42,7 @@ void before_blocking()
 {
     if (fake.write_held)
         fake.write_held();
-    fake.wait_marks.push_back(fake.output.size());
+    fake.wait_marks.push_back({fake.now_ms, fake.output.size()});
     if (fake.now_ms >= fake.stop_ms && fake.keys.empty())
         throw FakeSessionOver{};
 }
@@ -90,7 +90,7 @@ void fake_set_terminal_size(int columns, int lines)
 
 bool fake_raw_mode() { return fake.raw_mode; }
 void fake_stop_at(uint32_t stop_ms) { fake.stop_ms = stop_ms; }
-const std::vector<size_t>& fake_wait_marks() { return fake.wait_marks; }
+const std::vector<FakeWaitMark>& fake_wait_marks() { return fake.wait_marks; }
 
 uint32_t platform_now_ms() { return fake.now_ms; }
 uint32_t platform_calendar_seconds() { return 1234567; }

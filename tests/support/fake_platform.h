@@ -29,5 +29,9 @@ bool fake_raw_mode();                    // true between raw_mode_on and raw_mod
 // that may block records how much output there was (after the held output
 // went out), so two runs can be compared at the same moments.
 struct FakeSessionOver {};
+struct FakeWaitMark {
+    uint32_t at_ms;
+    size_t output_size;
+};
 void fake_stop_at(uint32_t stop_ms);
-const std::vector<size_t>& fake_wait_marks();
+const std::vector<FakeWaitMark>& fake_wait_marks();

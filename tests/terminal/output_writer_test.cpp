@@ -31,7 +31,7 @@ struct Session {
 
 struct Recording {
     std::string output;
-    std::vector<size_t> marks;   // output size at each wait
+    std::vector<FakeWaitMark> marks;   // output size at each wait
 };
 
 // A terminal the bytes go to, as the pty shows them: "\n" arrives as CR LF.
@@ -197,16 +197,17 @@ std::string compare_at_every_wait(const Session& session, const Recording& plain
     size_t plain_at = 0;
     size_t optimised_at = 0;
     for (size_t i = 0; i < plain.marks.size(); ++i) {
-        plain_screen.feed(std::string_view(plain.output).substr(plain_at, plain.marks[i] - plain_at));
-        optimised_screen.feed(
-            std::string_view(optimised.output).substr(optimised_at, optimised.marks[i] - optimised_at));
+        size_t plain_end = plain.marks[i].output_size;
+        size_t optimised_end = optimised.marks[i].output_size;
+        plain_screen.feed(std::string_view(plain.output).substr(plain_at, plain_end - plain_at));
+        optimised_screen.feed(std::string_view(optimised.output).substr(optimised_at, optimised_end - optimised_at));
         std::string difference = plain_screen.difference(optimised_screen);
         if (!difference.empty())
             return "wait " + std::to_string(i) + ": " + difference + "\nplain bytes: "
-                   + visible(plain.output.substr(plain_at, plain.marks[i] - plain_at))
-                   + "\nwritten: " + visible(optimised.output.substr(optimised_at, optimised.marks[i] - optimised_at));
-        plain_at = plain.marks[i];
-        optimised_at = optimised.marks[i];
+                   + visible(plain.output.substr(plain_at, plain_end - plain_at))
+                   + "\nwritten: " + visible(optimised.output.substr(optimised_at, optimised_end - optimised_at));
+        plain_at = plain_end;
+        optimised_at = optimised_end;
     }
     return "";
 }
@@ -226,6 +227,8 @@ TEST_F(OutputWriterProperty, RandomSessionsShowTheSameScreenAsThePlainBytes)
         Recording plain = run_session(session, true);
         Recording optimised = run_session(session, false);
         ASSERT_EQ(plain.marks.size(), optimised.marks.size());
+        for (size_t i = 0; i < plain.marks.size(); ++i)
+            ASSERT_EQ(plain.marks[i].at_ms, optimised.marks[i].at_ms);
         ASSERT_GT(plain.marks.size(), 100u);
         EXPECT_EQ(compare_at_every_wait(session, plain, optimised), "");
         EXPECT_LT(optimised.output.size(), plain.output.size());
@@ -233,3 +236,57 @@ TEST_F(OutputWriterProperty, RandomSessionsShowTheSameScreenAsThePlainBytes)
 }
 
 }  // namespace
+
+namespace {
+
+// The bytes of one step of a single-player game on 80x24 ("nomenu", seed 7,
+// started with a key at 2000 ms), plain and through the writer: the output
+// between the wait that ends at step_ms and the next.
+struct StepBytes {
+    std::string plain;
+    std::string written;
+};
+
+std::string step_output(const Recording& recording, uint32_t step_ms)
+{
+    for (size_t i = 1; i < recording.marks.size(); ++i)
+        if (recording.marks[i].at_ms >= step_ms) {
+            size_t from = recording.marks[i - 1].output_size;
+            return recording.output.substr(from, recording.marks[i].output_size - from);
+        }
+    return "";
+}
+
+Recording run_game(bool plain, uint32_t key_ms, std::string_view key)
+{
+    const Session session{80, 24, 0, 0, true};
+    reset_all_subsystems();
+    std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / "blokfall-steps";
+    std::filesystem::create_directories(dir);
+    std::filesystem::remove(dir / "blokfall.cfg");
+    fake_set_terminal_size(session.columns, session.lines);
+    fake_push_keys_at(2000, "k");
+    fake_push_keys_at(key_ms, key);
+    fake_stop_at(6000);
+    try {
+        run_program(session, plain, (dir / "blokfall").string());
+    } catch (const FakeSessionOver&) {
+    }
+    return {fake_output(), fake_wait_marks()};
+}
+
+StepBytes game_step(uint32_t step_ms, uint32_t key_ms, std::string_view key)
+{
+    return {step_output(run_game(true, key_ms, key), step_ms),
+            step_output(run_game(false, key_ms, key), step_ms)};
+}
+
+}  // namespace
+
+TEST_F(OutputWriterProperty, ShowSteps)
+{
+    Recording r = run_game(false, 4100, "\033[C");
+    for (size_t i = 1; i < r.marks.size(); ++i)
+        printf("%u %zu %s\n", r.marks[i].at_ms, r.marks[i].output_size - r.marks[i-1].output_size,
+               visible(r.output.substr(r.marks[i-1].output_size, r.marks[i].output_size - r.marks[i-1].output_size)).c_str());
+}
