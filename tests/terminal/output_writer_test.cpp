@@ -283,10 +283,16 @@ StepBytes game_step(uint32_t step_ms, uint32_t key_ms, std::string_view key)
 
 }  // namespace
 
-TEST_F(OutputWriterProperty, ShowSteps)
+// A gravity step of the first piece (the S, seed 7) and a move to the right
+// half a period later, each with the cursor parked after it.
+TEST_F(OutputWriterProperty, GravityStepAndSidewaysMoveSendFewBytes)
 {
-    Recording r = run_game(false, 4100, "\033[C");
-    for (size_t i = 1; i < r.marks.size(); ++i)
-        printf("%u %zu %s\n", r.marks[i].at_ms, r.marks[i].output_size - r.marks[i-1].output_size,
-               visible(r.output.substr(r.marks[i-1].output_size, r.marks[i].output_size - r.marks[i-1].output_size)).c_str());
+    StepBytes gravity = game_step(2799, 0, "");
+    EXPECT_EQ(gravity.plain.size(), 105u);
+    EXPECT_EQ(gravity.written.size(), 53u);
+    EXPECT_EQ(visible(gravity.written), "\\e[18A\\e[39C##\\n\\e[35C####\\e[2A\\b\\b\\e[0;34m  . \\n\\e[35C. \\r\\e[18B");
+
+    StepBytes sideways = game_step(4100, 4100, "\033[C");
+    EXPECT_EQ(sideways.plain.size(), 105u);
+    EXPECT_EQ(sideways.written.size(), 44u);
 }
