@@ -266,7 +266,7 @@ bool blank_from(const std::array<Cell, MODEL_COLUMNS>& row, int x)
 
 // Where ESC [ K clears the rest of a row that a plain ESC [ K emptied: after
 // the last character written since, or where the plain one stood when that
-// would be the last column (which the writer never moves to).
+// would lie beyond the screen.
 int erase_column(int y)
 {
     int from = writer.erase_from[y];

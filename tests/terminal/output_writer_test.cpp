@@ -27,6 +27,7 @@ struct Session {
     int start_row;     // terminal row the program starts on
     unsigned seed;     // of the key script
     bool nomenu;       // start with a game, as "nomenu" does
+    std::vector<const char*> options;  // terminal options of the command line
 };
 
 struct Recording {
@@ -149,6 +150,7 @@ void run_program(const Session& session, bool plain, const std::string& program)
     read_locale();
     if (session.nomenu)
         menu_mode = 0;
+    parse_command_line(session.options.data(), static_cast<int>(session.options.size()));
     apply_term_settings();
     main_menu_loop();
     save_config();
@@ -217,9 +219,15 @@ using OutputWriterProperty = BlokfallTest;
 TEST_F(OutputWriterProperty, RandomSessionsShowTheSameScreenAsThePlainBytes)
 {
     const Session sessions[] = {
-        {80, 24, 23, 1, false}, {80, 24, 0, 2, true},   {80, 20, 5, 3, false},
-        {100, 25, 12, 4, true}, {48, 22, 21, 5, false}, {80, 25, 3, 6, false},
-        {80, 24, 10, 7, true},  {36, 20, 0, 8, false},
+        {80, 24, 23, 1, false, {}},
+        {80, 24, 0, 2, true, {"-vt100"}},
+        {80, 20, 5, 3, false, {"-vt100", "-bg", "white"}},
+        {100, 25, 12, 4, true, {"-mono"}},
+        {48, 22, 21, 5, false, {"-zk"}},
+        {80, 25, 3, 6, false, {"-vt100", "-block", "[]b"}},
+        {80, 24, 10, 7, true, {"-zk-bg"}},
+        {36, 20, 0, 8, false, {"-mono", "-vt100"}},
+        {80, 23, 22, 9, false, {"-vt100"}},
     };
     for (const Session& session : sessions) {
         SCOPED_TRACE("session " + std::to_string(session.columns) + "x" + std::to_string(session.lines)
@@ -259,7 +267,7 @@ std::string step_output(const Recording& recording, uint32_t step_ms)
 
 Recording run_game(bool plain, uint32_t key_ms, std::string_view key)
 {
-    const Session session{80, 24, 0, 0, true};
+    const Session session{80, 24, 0, 0, true, {}};
     reset_all_subsystems();
     std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / "blokfall-steps";
     std::filesystem::create_directories(dir);
