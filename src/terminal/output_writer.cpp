@@ -34,12 +34,13 @@ constexpr uint32_t COLOURED_BLANK = 0xFFFFFFFF;  // erased while colours were se
 constexpr int REWRITE_LIMIT = 6;     // cells rewritten in place of a move, at most
 constexpr int DEFAULT_COLOUR = -1;
 
+// Packed, so that a cell takes 8 bytes.
 struct Pen {
     int8_t fg = DEFAULT_COLOUR;   // 0..7
     int8_t bg = DEFAULT_COLOUR;
-    bool bold = false;
-    bool underline = false;
-    bool reverse = false;
+    bool bold : 1 = false;
+    bool underline : 1 = false;
+    bool reverse : 1 = false;
     bool operator==(const Pen&) const = default;
 };
 
