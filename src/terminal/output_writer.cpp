@@ -656,8 +656,10 @@ bool output_optimised()
 void start_optimised_output()
 {
     bool plain = writer.plain;
+    bool parking = writer.parking;
     reset_output_writer();
     writer.plain = plain;
+    writer.parking = parking;
     if (plain)
         return;
     writer.optimised = true;

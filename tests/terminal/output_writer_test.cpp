@@ -14,6 +14,8 @@
 
 #include <vterm.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -28,6 +30,7 @@ struct Session {
     unsigned seed;     // of the key script
     bool nomenu;       // start with a game, as "nomenu" does
     std::vector<const char*> options;  // terminal options of the command line
+    bool parking = true;               // off: the cursor's place is not compared
 };
 
 struct Recording {
@@ -65,7 +68,7 @@ public:
     }
 
     // "" when both show the same, else the first difference.
-    std::string difference(const TerminalModel& other) const
+    std::string difference(const TerminalModel& other, bool with_cursor) const
     {
         for (int row = 0; row < rows_; ++row)
             for (int col = 0; col < columns_; ++col)
@@ -74,7 +77,7 @@ public:
                            + describe(cell(row, col)) + " against " + describe(other.cell(row, col));
         VTermPos mine = cursor();
         VTermPos theirs = other.cursor();
-        if (mine.row != theirs.row || mine.col != theirs.col)
+        if (with_cursor && (mine.row != theirs.row || mine.col != theirs.col))
             return "cursor";
         return "";
     }
@@ -152,23 +155,42 @@ void run_program(const Session& session, bool plain, const std::string& program)
         menu_mode = 0;
     parse_command_line(session.options.data(), static_cast<int>(session.options.size()));
     apply_term_settings();
+    set_cursor_parking(session.parking);
     main_menu_loop();
     save_config();
 }
 
+// "Exit" after a game ends the program at once; a session whose keys choose
+// it would end the test process without a verdict, so that is a failure.
+bool session_running = false;
+bool exit_guard_registered = false;
+
+void fail_exit_during_session()
+{
+    if (!session_running)
+        return;
+    std::fprintf(stderr, "a session chose Exit and ended the test process; choose another seed\n");
+    std::_Exit(1);
+}
+
 Recording run_session(const Session& session, bool plain)
 {
+    if (!exit_guard_registered)
+        std::atexit(fail_exit_during_session);
+    exit_guard_registered = true;
     reset_all_subsystems();
     std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / "blokfall-writer";
     std::filesystem::create_directories(dir);
     std::filesystem::remove(dir / "blokfall.cfg");
     fake_set_terminal_size(session.columns, session.lines);
     fake_stop_at(script_keys(session.seed) + 3000);
+    session_running = true;
     try {
         while (fake_pending_keys() > 0)
             run_program(session, plain, (dir / "blokfall").string());
     } catch (const FakeSessionOver&) {
     }
+    session_running = false;
     return {fake_output(), fake_wait_marks()};
 }
 
@@ -203,7 +225,7 @@ std::string compare_at_every_wait(const Session& session, const Recording& plain
         size_t optimised_end = optimised.marks[i].output_size;
         plain_screen.feed(std::string_view(plain.output).substr(plain_at, plain_end - plain_at));
         optimised_screen.feed(std::string_view(optimised.output).substr(optimised_at, optimised_end - optimised_at));
-        std::string difference = plain_screen.difference(optimised_screen);
+        std::string difference = plain_screen.difference(optimised_screen, session.parking);
         if (!difference.empty())
             return "wait " + std::to_string(i) + ": " + difference + "\nplain bytes: "
                    + visible(plain.output.substr(plain_at, plain_end - plain_at))
@@ -228,6 +250,8 @@ TEST_F(OutputWriterProperty, RandomSessionsShowTheSameScreenAsThePlainBytes)
         {80, 24, 10, 7, true, {"-zk-bg"}},
         {36, 20, 0, 8, false, {"-mono", "-vt100"}},
         {80, 23, 22, 9, false, {"-vt100"}},
+        {80, 24, 23, 16, false, {"-vt100"}, false},
+        {80, 20, 0, 17, true, {}, false},
     };
     for (const Session& session : sessions) {
         SCOPED_TRACE("session " + std::to_string(session.columns) + "x" + std::to_string(session.lines)
@@ -265,9 +289,9 @@ std::string step_output(const Recording& recording, uint32_t step_ms)
     return "";
 }
 
-Recording run_game(bool plain, uint32_t key_ms, std::string_view key)
+Recording run_game(bool plain, uint32_t key_ms, std::string_view key, bool parking = true)
 {
-    const Session session{80, 24, 0, 0, true, {}};
+    const Session session{80, 24, 0, 0, true, {}, parking};
     reset_all_subsystems();
     std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / "blokfall-steps";
     std::filesystem::create_directories(dir);
@@ -283,16 +307,17 @@ Recording run_game(bool plain, uint32_t key_ms, std::string_view key)
     return {fake_output(), fake_wait_marks()};
 }
 
-StepBytes game_step(uint32_t step_ms, uint32_t key_ms, std::string_view key)
+StepBytes game_step(uint32_t step_ms, uint32_t key_ms, std::string_view key, bool parking = true)
 {
     return {step_output(run_game(true, key_ms, key), step_ms),
-            step_output(run_game(false, key_ms, key), step_ms)};
+            step_output(run_game(false, key_ms, key, parking), step_ms)};
 }
 
 }  // namespace
 
 // A gravity step of the first piece (the S, seed 7) and a move to the right
-// half a period later, each with the cursor parked after it.
+// half a period later, each with the cursor parked after it; with parking off
+// (the cursor hidden) the cursor stays by the piece and the steps are shorter.
 TEST_F(OutputWriterProperty, GravityStepAndSidewaysMoveSendFewBytes)
 {
     StepBytes gravity = game_step(2799, 0, "");
@@ -303,4 +328,7 @@ TEST_F(OutputWriterProperty, GravityStepAndSidewaysMoveSendFewBytes)
     StepBytes sideways = game_step(4100, 4100, "\033[C");
     EXPECT_EQ(sideways.plain.size(), 105u);
     EXPECT_EQ(sideways.written.size(), 44u);
+
+    EXPECT_EQ(game_step(2799, 0, "", false).written.size(), 37u);
+    EXPECT_EQ(game_step(4100, 4100, "\033[C", false).written.size(), 28u);
 }
