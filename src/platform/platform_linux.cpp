@@ -131,7 +131,9 @@ bool input_buffered()
 void read_waiting_bytes()
 {
     ssize_t n = read(INPUT_FD, linux_input.bytes.data(), linux_input.bytes.size());
-    if (n == 0)
+    // End of file, or an input that keeps failing (a hung-up terminal):
+    // nothing more will come, and polling it again would only spin.
+    if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN))
         linux_terminal.input_closed = true;
     linux_input.start = 0;
     linux_input.end = n > 0 ? static_cast<size_t>(n) : 0;

@@ -5,7 +5,8 @@
 //
 // A wait that finds no byte jumps the clock to the first scripted byte within
 // its limit, or by the whole limit, so "push these keys and run until the
-// piece locks" is exact and instant.
+// piece locks" is exact and instant. As on the real terminal, output the
+// terminal layer holds back goes out at every wait and sleep that may block.
 
 #include <cstdint>
 #include <string>
