@@ -1,15 +1,20 @@
 #!/usr/bin/env python3
-"""Measures what a running blokfall costs and how promptly it answers.
+"""Measures what a running blokfall costs and how promptly it answers,
+side by side with the terminal falling-block games of Debian that are
+installed (bastet, tetris-bsd from bsdgames, tint).
 
-Starts the real binary in an 80x24 pseudo-terminal (TERM=xterm,
-BLOKFALL_SEED=1) twice: once for a 20-second game at level 0 with no keys
-after the start key (CPU, bytes per gravity step, timing of the gravity
-steps), once for a 10-second game with a key every 50 ms (CPU, bytes per
-key, delay from a key to the first byte of its answer). Prints the figures
-next to the targets with PASS or MISS and exits 0 whatever they are; it
-exits 1 only when the game could not be measured at all.
+Starts each game in an 80x24 pseudo-terminal (TERM=xterm; blokfall with
+BLOKFALL_SEED=1) twice: once for a 20-second game at its slowest level with
+no keys after the start key (CPU, wake-ups, bytes per gravity step, timing
+of the gravity steps, peak memory), once for a 10-second game with an arrow
+key about 11 times a second (CPU, bytes per key, delay from a key to the
+first byte of its answer). Each run goes through all games in turn; with
+--runs N the table shows the median of N runs, each figure also as a ratio
+to the best peer's. Exits 0 whatever the figures are; 1 only when blokfall
+could not be measured at all.
 
-Python 3 standard library only. Usage: bench/game_bench.py [path/to/blokfall]
+Python 3 standard library only.
+Usage: bench/game_bench.py [--runs N] [path/to/blokfall] [game arguments]
 """
 
 import argparse
@@ -30,25 +35,40 @@ COLUMNS, LINES = 80, 24
 MS = 1_000_000  # nanoseconds
 
 FALL_DELAY_MS = 799  # level 0
-HOLD_MS = 166  # lock delay and entry delay
 IDLE_SECONDS = 20
 KEY_SECONDS = 10
-KEY_PERIOD_MS = 50
+KEY_PERIOD_MS = 90  # about 11 keys a second
 BURST_GAP_MS = 100  # quiet time that separates two bursts in the idle game
 ANSWER_GAP_MS = 5  # quiet time that ends the answer to one key
 GRAVITY_TOLERANCE_MS = 50  # intervals this close to the fall delay are gravity steps
+FIRST_SCREEN_QUIET_MS = 100  # the first screen is complete when output pauses this long
 HIDDEN_STEP_MARGIN_MS = 10  # a key answered this close to an unseen gravity step is set aside
 
 START_KEY = b"k"
-ARROWS = [b"\x1b[D", b"\x1b[C", b"\x1b[A"]  # left, right, up
-ARROW_NAMES = {b"\x1b[D": "left", b"\x1b[C": "right", b"\x1b[A": "up"}
+ARROWS = [b"\x1b[D", b"\x1b[C", b"\x1b[A"]  # left, right, up (turn)
+LETTER_KEYS = [b"j", b"l", b"k"]  # the same in the BSD key layout
 
-TARGET_IDLE_CPU_PCT = 0.05
-TARGET_KEYS_CPU_PCT = 0.5
-TARGET_ANSWER_MEDIAN_MS = 0.3
-TARGET_ANSWER_P95_MS = 1.0
-TARGET_GRAVITY_MEAN_MS = 1.0
-TARGET_GRAVITY_WORST_MS = 3.0
+
+class GameSpec:
+    """How to run one game: its command, the key that starts play, the keys
+    for left, right and turn, and the text that shows it is ready (None:
+    ready when the first screen is complete)."""
+
+    def __init__(self, name, argv, start_key, keys, ready=None, fall_ms=None):
+        self.name = name
+        self.argv = argv
+        self.start_key = start_key
+        self.keys = keys
+        self.ready = ready
+        self.fall_ms = fall_ms  # None: taken from the idle game's intervals
+
+
+PEERS = [
+    ("bastet", ["/usr/games/bastet"], b"\r", ARROWS),
+    ("tetris-bsd", ["/usr/games/tetris-bsd", "-l", "1"], None, LETTER_KEYS),
+    ("tint", ["/usr/games/tint", "-l", "1"], None, LETTER_KEYS),
+]
+
 
 PRESS_KEY = re.compile(rb"PRESS ?KEY")
 ESCAPE_SEQUENCE = re.compile(rb"\x1b\[[0-9;?]*[ -/]*[@-~]|\x1b[()][0-9A-Za-z]|\x1b[=>78]")
@@ -67,11 +87,13 @@ def now_ns():
 class Child:
     """The game in a pseudo-terminal; every output byte is drained and timed."""
 
-    def __init__(self, binary, args, workdir):
+    def __init__(self, argv, workdir):
+        binary, args = argv[0], argv[1:]
         master, slave = os.openpty()
         fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", LINES, COLUMNS, 0, 0))
         env = {k: v for k, v in os.environ.items() if k not in ("COLUMNS", "LINES")}
         env.update(TERM="xterm", BLOKFALL_SEED="1", HOME=workdir)
+        self.spawned = now_ns()
         pid = os.fork()
         if pid == 0:
             self._exec_child(slave, master, binary, args, env, workdir)
@@ -141,13 +163,34 @@ class Child:
                 return True
         return False
 
-    def wait_for_press_key(self, limit_s):
+    def wait_for_text(self, pattern, limit_s):
         end = now_ns() + int(limit_s * 1e9)
         while now_ns() < end and not self.closed:
-            if PRESS_KEY.search(ESCAPE_SEQUENCE.sub(b"", bytes(self.output))):
+            if pattern.search(ESCAPE_SEQUENCE.sub(b"", bytes(self.output))):
                 return True
             self.wait_readable(end)
-        return bool(PRESS_KEY.search(ESCAPE_SEQUENCE.sub(b"", bytes(self.output))))
+        return bool(pattern.search(ESCAPE_SEQUENCE.sub(b"", bytes(self.output))))
+
+    def first_screen_ms(self, limit_s):
+        """Time from the start to the last byte of the first screen (output
+        followed by a pause of FIRST_SCREEN_QUIET_MS)."""
+        end = now_ns() + int(limit_s * 1e9)
+        last = None
+        while now_ns() < end and not self.closed:
+            deadline = end if last is None else min(end, last + FIRST_SCREEN_QUIET_MS * MS)
+            t, n = self.wait_readable(deadline)
+            if n:
+                last = t
+            elif last is not None:
+                break
+        return None if last is None else (last - self.spawned) / MS
+
+    def peak_memory_kib(self):
+        with open(f"/proc/{self.pid}/status") as f:
+            for line in f:
+                if line.startswith("VmHWM:"):
+                    return int(line.split()[1])
+        return None
 
     def send(self, data):
         os.write(self.fd, data)
@@ -199,22 +242,24 @@ class Child:
             self.wait_readable(now_ns() + 20 * MS)
 
 
-def start_game(binary, args, workdir):
-    child = Child(binary, args, workdir)
-    if not child.wait_for_press_key(10):
+def start_game(spec, workdir):
+    """Starts the game; returns it ready for the start key, with the time
+    its first screen took."""
+    child = Child(spec.argv, workdir)
+    first_ms = child.first_screen_ms(10)
+    if spec.ready is not None and not child.wait_for_text(spec.ready, 10):
         text = ESCAPE_SEQUENCE.sub(b"", bytes(child.output))[-200:]
         child.quit()
-        raise NotReady(f'"PRESS KEY" did not appear within 10 s (last output: {text!r})')
+        raise NotReady(f"{spec.name}: not ready within 10 s (last output: {text!r})")
+    if first_ms is None:
+        child.quit()
+        raise NotReady(f"{spec.name}: no output within 10 s")
     child.drain_until_quiet(300, 3000)
-    return child
+    return child, first_ms
 
 
 def percent_of_core(cpu_ns, wall_ns):
     return 100.0 * cpu_ns / wall_ns
-
-
-def verdict(value, limit):
-    return "PASS" if value <= limit else "MISS"
 
 
 def percentile(values, fraction):
@@ -241,89 +286,46 @@ def split_bursts(chunks, gap_ms):
     return bursts
 
 
-def describe_interval(ms):
-    for expected, name in ((HOLD_MS, "lock or entry delay"),
-                           (FALL_DELAY_MS + HOLD_MS, "step that found the floor + lock delay"),
-                           (2 * HOLD_MS, "lock + entry delay")):
-        if abs(ms - expected) <= GRAVITY_TOLERANCE_MS:
-            return f"{name} ({expected} ms expected)"
-    return "unexplained"
-
-
-def run_idle_game(binary, args, workdir):
-    child = start_game(binary, args, workdir)
+def run_idle_game(spec, workdir):
+    child, first_ms = start_game(spec, workdir)
     chunks = []
     try:
-        cpu0, cpu_source = child.cpu_ns()
+        cpu0, _ = child.cpu_ns()
         switches0 = child.context_switches()
         t_key = now_ns()
-        child.send(START_KEY)
+        if spec.start_key:
+            child.send(spec.start_key)
         end = t_key + IDLE_SECONDS * 1_000_000_000
         while now_ns() < end and not child.closed:
             t, n = child.wait_readable(end)
             if n:
                 chunks.append((t, n))
-            if now_ns() - t_key > 3_000_000_000 and len(split_bursts(chunks, BURST_GAP_MS)) < 2:
-                raise NotReady("the start key was sent but no piece fell within 3 s")
         t_end = now_ns()
         cpu1, _ = child.cpu_ns()
         switches1 = child.context_switches()
+        peak_kib = child.peak_memory_kib()
     finally:
         child.quit()
     bursts = split_bursts(chunks, BURST_GAP_MS)
-    if len(bursts) < 3:
-        raise NotReady(f"only {len(bursts)} bursts of output in {IDLE_SECONDS} s after the start key")
+    if len(bursts) < 4:
+        raise NotReady(f"{spec.name}: only {len(bursts)} bursts of output in {IDLE_SECONDS} s")
+    wall = t_end - t_key
+    # The first burst answers the start key; the steps follow.
+    steps = bursts[1:] if bursts[0][0] - t_key < BURST_GAP_MS * MS else bursts
+    intervals = [((b[0] - a[0]) / MS, b[2]) for a, b in zip(steps, steps[1:])]
+    fall_ms = spec.fall_ms or statistics.median(i for i, _ in intervals)
+    gravity = [(i - fall_ms, n) for i, n in intervals if abs(i - fall_ms) <= GRAVITY_TOLERANCE_MS]
+    errors = [abs(e) for e, _ in gravity]
     return {
-        "child": child, "wall_ns": t_end - t_key, "cpu_ns": cpu1 - cpu0, "cpu_source": cpu_source,
-        "switches": switches1 - switches0, "t_key": t_key, "bursts": bursts,
+        "first_screen_ms": first_ms, "peak_kib": peak_kib,
+        "idle_cpu_pct": percent_of_core(cpu1 - cpu0, wall),
+        "wakeups_per_s": (switches1 - switches0) / (wall / 1e9),
+        "wakeups_per_step": (switches1 - switches0) / max(len(steps), 1),
+        "fall_ms": fall_ms, "gravity_steps": len(gravity),
+        "bytes_per_step": statistics.fmean(n for _, n in gravity) if gravity else None,
+        "gravity_mean_ms": statistics.fmean(errors) if errors else None,
+        "gravity_worst_ms": max(errors) if errors else None,
     }
-
-
-def report_idle(r):
-    print(f"== 1. {IDLE_SECONDS} s at level 0, no keys after the start key ==")
-    wall_s = r["wall_ns"] / 1e9
-    cpu_pct = percent_of_core(r["cpu_ns"], r["wall_ns"])
-    print(f"CPU: {r['cpu_ns'] / MS:.2f} ms in {wall_s:.2f} s = {cpu_pct:.4f} % of one core"
-          f"  [{r['cpu_source']}]  (target <= {TARGET_IDLE_CPU_PCT} %: "
-          f"{verdict(cpu_pct, TARGET_IDLE_CPU_PCT)})")
-    print(f"wake-ups: {r['switches']} context switches = {r['switches'] / wall_s:.1f} per second")
-
-    bursts = r["bursts"]
-    total = sum(b[2] for b in bursts)
-    first_is_answer = bursts[0][0] - r["t_key"] < BURST_GAP_MS * MS
-    print(f"output: {total} bytes in {len(bursts)} bursts (quiet gap > {BURST_GAP_MS} ms) "
-          f"= {total / len(bursts):.1f} bytes per burst")
-    if first_is_answer:
-        print(f"  the first burst answers the start key: {bursts[0][2]} bytes, "
-              f"{(bursts[0][0] - r['t_key']) / MS:.3f} ms after it")
-
-    gravity, others = [], []
-    for before, burst in zip(bursts, bursts[1:]):
-        interval = (burst[0] - before[0]) / MS
-        if abs(interval - FALL_DELAY_MS) <= GRAVITY_TOLERANCE_MS:
-            gravity.append((interval - FALL_DELAY_MS, burst[2]))
-        else:
-            others.append((interval, burst[2]))
-    if gravity:
-        errors = [e for e, _ in gravity]
-        step_bytes = [n for _, n in gravity]
-        mean_abs = statistics.fmean(abs(e) for e in errors)
-        worst = max(errors, key=abs)
-        print(f"gravity steps: {len(gravity)} (intervals within {GRAVITY_TOLERANCE_MS} ms of "
-              f"{FALL_DELAY_MS} ms); {statistics.fmean(step_bytes):.1f} bytes per step "
-              f"(min {min(step_bytes)}, max {max(step_bytes)})")
-        print(f"  interval - {FALL_DELAY_MS} ms: mean {statistics.fmean(errors):+.3f} ms, "
-              f"mean absolute {mean_abs:.3f} ms (target <= {TARGET_GRAVITY_MEAN_MS} ms: "
-              f"{verdict(mean_abs, TARGET_GRAVITY_MEAN_MS)}), median absolute "
-              f"{statistics.median(abs(e) for e in errors):.3f} ms, worst {worst:+.3f} ms "
-              f"(target <= {TARGET_GRAVITY_WORST_MS} ms: {verdict(abs(worst), TARGET_GRAVITY_WORST_MS)})")
-    else:
-        mean_abs = worst = None
-        print("gravity steps: none found")
-    for interval, n in others:
-        print(f"  other interval: {interval:.3f} ms, {n} bytes -- {describe_interval(interval)}")
-    return {"idle_cpu": cpu_pct, "gravity_mean": mean_abs,
-            "gravity_worst": None if worst is None else abs(worst)}
 
 
 # ---------------------------------------------------------------- game with keys
@@ -362,138 +364,125 @@ def read_answer_or_gravity(child, deadline, state):
             state["open"], state["last"] = None, t
 
 
-def gravity_times(t_game, seen, t_end):
-    """Times at which gravity steps came or, hidden behind a key's answer,
-    must have come: seen steps re-anchor the period, missing ones are put
-    where the period says."""
-    times, expected = [], t_game + FALL_DELAY_MS * MS
+def hidden_gravity_times(t_game, seen, t_end, fall_ms):
+    """Times at which gravity steps must have come hidden behind a key's
+    answer: seen steps re-anchor the period, missing ones are put where the
+    period says."""
+    period = int(fall_ms * MS)
+    hidden, expected = [], t_game + period
     for start, _, _ in seen:
-        while expected < start - FALL_DELAY_MS * MS // 2:
-            times.append((expected, False))
-            expected += FALL_DELAY_MS * MS
-        times.append((start, True))
-        expected = start + FALL_DELAY_MS * MS
+        while expected < start - period // 2:
+            hidden.append(expected)
+            expected += period
+        expected = start + period
     while expected < t_end:
-        times.append((expected, False))
-        expected += FALL_DELAY_MS * MS
-    return times
+        hidden.append(expected)
+        expected += period
+    return hidden
 
 
-def run_key_game(binary, args, workdir):
-    child = start_game(binary, args, workdir)
+def run_key_game(spec, workdir, fall_ms):
+    child, _ = start_game(spec, workdir)
     try:
-        child.send(START_KEY)
-        t_game, n = child.wait_readable(now_ns() + 2_000 * MS)
-        if n == 0:
-            raise NotReady("the start key got no answer")
+        if spec.start_key:
+            child.send(spec.start_key)
+        t_game, _ = child.wait_readable(now_ns() + 2_000 * MS)
         child.drain_until_quiet(ANSWER_GAP_MS * 4, 500)
         state = {"pending": None, "open": None, "last": 0, "gravity": []}
         keys = []
-        bytes0 = len(child.output)
-        cpu0, cpu_source = child.cpu_ns()
-        switches0 = child.context_switches()
+        cpu0, _ = child.cpu_ns()
         t_start = now_ns()
         count = KEY_SECONDS * 1000 // KEY_PERIOD_MS
         for i in range(count):
             read_answer_or_gravity(child, t_start + i * KEY_PERIOD_MS * MS, state)
             child.read_ready()  # nothing may be waiting when the key goes out
-            key = ARROWS[i % len(ARROWS)]
+            key = spec.keys[i % len(spec.keys)]
             written = now_ns()
             child.send(key)
-            record = KeyRecord(i, key, written)
-            keys.append(record)
-            state["pending"], state["open"] = record, None
+            keys.append(KeyRecord(i, key, written))
+            state["pending"], state["open"] = keys[-1], None
         t_end = t_start + count * KEY_PERIOD_MS * MS
         read_answer_or_gravity(child, t_end, state)
         t_end = now_ns()
         cpu1, _ = child.cpu_ns()
-        switches1 = child.context_switches()
-        total_bytes = len(child.output) - bytes0
     finally:
         child.quit()
-    return {
-        "child": child, "wall_ns": t_end - t_start, "cpu_ns": cpu1 - cpu0, "cpu_source": cpu_source,
-        "switches": switches1 - switches0, "keys": keys, "total_bytes": total_bytes,
-        "gravity": gravity_times(t_game, state["gravity"], t_end),
-    }
-
-
-def report_keys(r):
-    keys = r["keys"]
-    print(f"== 2. {KEY_SECONDS} s with a key every {KEY_PERIOD_MS} ms "
-          f"(left, right, up in turn) ==")
-    wall_s = r["wall_ns"] / 1e9
-    cpu_pct = percent_of_core(r["cpu_ns"], r["wall_ns"])
-    print(f"CPU: {r['cpu_ns'] / MS:.2f} ms in {wall_s:.2f} s = {cpu_pct:.4f} % of one core"
-          f"  [{r['cpu_source']}]  (target <= {TARGET_KEYS_CPU_PCT} %: "
-          f"{verdict(cpu_pct, TARGET_KEYS_CPU_PCT)})")
-    print(f"wake-ups: {r['switches']} context switches = {r['switches'] / wall_s:.1f} per second")
-
-    hidden = [t for t, seen in r["gravity"] if not seen]
-    seen = [t for t, s in r["gravity"] if s]
-    answered = [k for k in keys if k.first is not None]
-    silent = [k for k in keys if k.first is None]
-    mixed = [k for k in answered
-             if any(k.written - HIDDEN_STEP_MARGIN_MS * MS <= t <= k.first + HIDDEN_STEP_MARGIN_MS * MS
-                    for t in hidden)]
-    clean = [k for k in answered if k not in mixed]
-    print(f"keys: {len(keys)} sent, {len(answered)} answered before the next key, "
-          f"{len(silent)} without output before the next key (refused, or answered later; "
-          + ", ".join(f"{name} {sum(1 for k in silent if ARROW_NAMES[k.key] == name)}"
-                      for name in ("left", "right", "up")) + ")")
-    print(f"gravity steps: {len(seen)} seen between keys, {len(hidden)} fell together with a key "
-          f"({len(mixed)} key answers set aside as they may hold a gravity step)")
-    print(f"bytes: {r['total_bytes']} in the window = {r['total_bytes'] / len(keys):.1f} per key sent;"
-          f" answers alone {sum(k.bytes for k in clean)} bytes = "
-          f"{statistics.fmean(k.bytes for k in clean) if clean else 0:.1f} per answered key")
-    if not clean:
-        print("answer delay: no key was answered")
-        return {"keys_cpu": cpu_pct, "median": None, "p95": None}
+    hidden = hidden_gravity_times(t_game, state["gravity"], t_end, fall_ms)
+    # A key answered close to a gravity step that was not seen on its own
+    # is set aside: its "answer" may hold the step.
+    clean = [k for k in keys if k.first is not None
+             and not any(k.written - HIDDEN_STEP_MARGIN_MS * MS <= t <= k.first + HIDDEN_STEP_MARGIN_MS * MS
+                         for t in hidden)]
     delays = [(k.first - k.written) / MS for k in clean]
-    median, p95 = statistics.median(delays), percentile(delays, 0.95)
-    print(f"answer delay (write to first byte, {len(delays)} keys): median {median:.3f} ms "
-          f"(target <= {TARGET_ANSWER_MEDIAN_MS} ms: {verdict(median, TARGET_ANSWER_MEDIAN_MS)}), "
-          f"95th percentile {p95:.3f} ms (target <= {TARGET_ANSWER_P95_MS} ms: "
-          f"{verdict(p95, TARGET_ANSWER_P95_MS)}), min {min(delays):.3f}, max {max(delays):.3f} ms")
-    for name in ("left", "right", "up"):
-        own = [(k.first - k.written) / MS for k in clean if ARROW_NAMES[k.key] == name]
-        if own:
-            print(f"  {name:5}: {len(own)} keys, median {statistics.median(own):.3f} ms, "
-                  f"{statistics.fmean(k.bytes for k in clean if ARROW_NAMES[k.key] == name):.1f} bytes")
-    return {"keys_cpu": cpu_pct, "median": median, "p95": p95}
+    return {
+        "keys_cpu_pct": percent_of_core(cpu1 - cpu0, t_end - t_start),
+        "answered": len(clean),
+        "bytes_per_key": statistics.fmean(k.bytes for k in clean) if clean else None,
+        "answer_median_ms": statistics.median(delays) if delays else None,
+        "answer_p95_ms": percentile(delays, 0.95) if delays else None,
+    }
 
 
 # ---------------------------------------------------------------- summary
 
-def report_exit(name, child):
-    if child.status is None:
-        print(f"{name}: the child did not exit after 'q'")
-        return
-    code = os.waitstatus_to_exitcode(child.status)
-    cpu = child.rusage.ru_utime + child.rusage.ru_stime
-    print(f"{name}: exit status {code} after 'q'; whole run {cpu * 1000:.1f} ms CPU "
-          f"(getrusage: user {child.rusage.ru_utime * 1000:.1f} ms, "
-          f"sys {child.rusage.ru_stime * 1000:.1f} ms)")
+# (key, label, format); every figure is better when lower.
+FIGURES = [
+    ("bytes_per_step", "bytes per gravity step", "{:.1f}"),
+    ("bytes_per_key", "bytes per answered key", "{:.1f}"),
+    ("peak_kib", "peak memory (VmHWM, KiB)", "{:.0f}"),
+    ("wakeups_per_s", "wake-ups per second, idle", "{:.2f}"),
+    ("wakeups_per_step", "wake-ups per step, idle", "{:.2f}"),
+    ("idle_cpu_pct", "CPU idle (% of a core)", "{:.4f}"),
+    ("keys_cpu_pct", "CPU with keys (% of a core)", "{:.4f}"),
+    ("first_screen_ms", "start to first screen (ms)", "{:.2f}"),
+    ("answer_median_ms", "key to first byte, median (ms)", "{:.3f}"),
+    ("answer_p95_ms", "key to first byte, 95th pct (ms)", "{:.3f}"),
+    ("gravity_mean_ms", "gravity step error, mean (ms)", "{:.3f}"),
+    ("gravity_worst_ms", "gravity step error, worst (ms)", "{:.3f}"),
+]
 
 
-def report_targets(results):
-    print("== 3. targets ==")
-    rows = [
-        ("CPU with no keys", results.get("idle_cpu"), TARGET_IDLE_CPU_PCT, "%"),
-        ("CPU with keys", results.get("keys_cpu"), TARGET_KEYS_CPU_PCT, "%"),
-        ("answer delay median", results.get("median"), TARGET_ANSWER_MEDIAN_MS, "ms"),
-        ("answer delay 95th percentile", results.get("p95"), TARGET_ANSWER_P95_MS, "ms"),
-        ("gravity step error mean |e|", results.get("gravity_mean"), TARGET_GRAVITY_MEAN_MS, "ms"),
-        ("gravity step error worst |e|", results.get("gravity_worst"), TARGET_GRAVITY_WORST_MS, "ms"),
-    ]
-    for name, value, limit, unit in rows:
-        shown = "not measured" if value is None else f"{value:.4f} {unit}"
-        mark = "MISS" if value is None else verdict(value, limit)
-        print(f"  {name:30} {shown:>14}   target <= {limit} {unit}   {mark}")
+def measure(spec, workdir):
+    idle = run_idle_game(spec, workdir)
+    keyed = run_key_game(spec, workdir, idle["fall_ms"])
+    return {**idle, **keyed}
+
+
+def median_of(runs, key):
+    values = [r[key] for r in runs if r.get(key) is not None]
+    return statistics.median(values) if values else None
+
+
+def print_table(names, results):
+    """results: name -> list of figure dicts (one per run)."""
+    peers = [n for n in names if n != "blokfall"]
+    header = ["figure (median)"] + names + (["best peer", "ratio"] if peers else [])
+    rows = []
+    for key, label, fmt in FIGURES:
+        values = {n: median_of(results[n], key) for n in names}
+        row = [label] + [("-" if values[n] is None else fmt.format(values[n])) for n in names]
+        if peers:
+            known = [values[n] for n in peers if values[n] is not None]
+            best = min(known) if known else None
+            mine = values.get("blokfall")
+            row.append("-" if best is None else fmt.format(best))
+            row.append("-" if best in (None, 0) or mine is None else f"{mine / best:.2f}")
+        rows.append(row)
+    print("| " + " | ".join(header) + " |")
+    print("|" + "---|" * len(header))
+    for row in rows:
+        print("| " + " | ".join(row) + " |")
+
+
+def installed_peers():
+    return [GameSpec(name, argv, start, keys) for name, argv, start, keys in PEERS
+            if os.access(argv[0], os.X_OK)]
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("--runs", type=int, default=1, help="runs through all games (default 1)")
+    parser.add_argument("--no-peers", action="store_true", help="measure blokfall alone")
     parser.add_argument("binary", nargs="?", default="build/blokfall",
                         help="the game binary (default: build/blokfall)")
     parser.add_argument("game_args", nargs="*", default=["nomenu"],
@@ -502,29 +491,35 @@ def main():
     if not os.access(options.binary, os.X_OK):
         print(f"no executable at {options.binary}; build it first", file=sys.stderr)
         return 1
-    print(f"blokfall benchmark: {os.path.abspath(options.binary)} {' '.join(options.game_args)}, "
-          f"{COLUMNS}x{LINES} pty, TERM=xterm, BLOKFALL_SEED=1")
+    peers = [] if options.no_peers else installed_peers()
+    print(f"blokfall benchmark: {os.path.abspath(options.binary)} {' '.join(options.game_args)}; "
+          f"peers: {', '.join(p.name for p in peers) or 'none'}; {COLUMNS}x{LINES} pty, TERM=xterm, "
+          f"{options.runs} run(s)")
     print("load average before: " + " ".join(f"{x:.2f}" for x in os.getloadavg())
-          + f" on {os.cpu_count()} cores (other work on the machine disturbs the figures)")
+          + f" on {os.cpu_count()} cores (other work on the machine disturbs the timing figures)")
     results = {}
     with tempfile.TemporaryDirectory(prefix="blokfall-bench-") as workdir:
         # A private copy: its configuration file (kept beside the program)
         # starts empty, so level 0 is certain and no real file is touched.
         binary = shutil.copy2(options.binary, os.path.join(workdir, "blokfall"))
-        try:
-            idle = run_idle_game(binary, options.game_args, workdir)
-            results.update(report_idle(idle))
-            report_exit("idle game", idle["child"])
-            print()
-            keyed = run_key_game(binary, options.game_args, workdir)
-            results.update(report_keys(keyed))
-            report_exit("game with keys", keyed["child"])
-            print()
-        except NotReady as problem:
-            print(f"cannot measure: {problem}")
-            return 1
+        games = [GameSpec("blokfall", [binary, *options.game_args], START_KEY, ARROWS,
+                          ready=PRESS_KEY, fall_ms=FALL_DELAY_MS)] + peers
+        for run in range(options.runs):
+            for spec in games:
+                try:
+                    figures = measure(spec, workdir)
+                except NotReady as problem:
+                    print(f"run {run + 1}, {spec.name}: cannot measure: {problem}")
+                    if spec.name == "blokfall":
+                        return 1
+                    continue
+                results.setdefault(spec.name, []).append(figures)
+                print(f"run {run + 1}, {spec.name}: " + ", ".join(
+                    f"{key} {fmt.format(figures[key])}" for key, _, fmt in FIGURES
+                    if figures.get(key) is not None))
     print("load average after: " + " ".join(f"{x:.2f}" for x in os.getloadavg()))
-    report_targets(results)
+    print()
+    print_table([g.name for g in games if g.name in results], results)
     return 0
 
 

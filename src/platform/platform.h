@@ -31,6 +31,11 @@ void platform_sleep_ms(int ms);
 // Writes all bytes to the terminal.
 void platform_write(std::string_view bytes);
 
+// Output that the layers above hold back reaches the terminal before the
+// program blocks: every wait for input with a limit above 0 and every sleep
+// first calls write_held (when set; null unties it).
+void platform_tie_output(void (*write_held)());
+
 // The terminal's size in character cells; false when it cannot be asked.
 bool platform_terminal_size(int& columns, int& lines);
 

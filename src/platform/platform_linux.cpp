@@ -11,10 +11,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <array>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/timerfd.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -52,6 +54,22 @@ struct LinuxTerminal {
 };
 
 LinuxTerminal linux_terminal{};
+
+constexpr size_t INPUT_CAPACITY = 256;
+
+// Input bytes come in with one read() of all that are waiting and are handed
+// out one by one from here. A wait with a limit sleeps in one poll() on the
+// input and a timer armed for the deadline: poll's own timeout may end a
+// thousandth of its length late, a timer does not.
+struct LinuxInput {
+    std::array<unsigned char, INPUT_CAPACITY> bytes;
+    size_t start;             // next byte to hand out
+    size_t end;               // one past the last byte read
+    int timer_fd;             // -1 until the first wait; -2 when none can be had
+    void (*write_held)();     // output to send before blocking
+};
+
+LinuxInput linux_input{{}, 0, 0, -1, nullptr};
 
 // Every signal whose default action ends the process; each of them first
 // gives the terminal back.
@@ -189,47 +207,97 @@ uint32_t platform_calendar_seconds()
     return static_cast<uint32_t>(time(nullptr));
 }
 
+namespace {
+
+bool input_buffered()
+{
+    return linux_input.start < linux_input.end;
+}
+
+// One read() of whatever is waiting (the caller knows something is).
+void read_waiting_bytes()
+{
+    ssize_t n = read(INPUT_FD, linux_input.bytes.data(), linux_input.bytes.size());
+    // End of file, or an input that fails (a hung-up terminal): nothing more
+    // will come, so the program ends as after a hangup instead of spinning.
+    if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN))
+        input_lost();
+    linux_input.start = 0;
+    linux_input.end = n > 0 ? static_cast<size_t>(n) : 0;
+}
+
+int deadline_timer()
+{
+    if (linux_input.timer_fd == -1) {
+        int fd = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC);
+        linux_input.timer_fd = fd >= 0 ? fd : -2;
+    }
+    return linux_input.timer_fd;
+}
+
+// Arms the timer for the millisecond boundary limit_ms from now on the clock
+// platform_now_ms reads, so the wait ends exactly when that clock gets there.
+bool arm_deadline(int timer, int limit_ms)
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    long long deadline_ms = now.tv_sec * 1000LL + now.tv_nsec / 1000000 + limit_ms;
+    itimerspec when{};
+    when.it_value.tv_sec = static_cast<time_t>(deadline_ms / 1000);
+    when.it_value.tv_nsec = static_cast<long>(deadline_ms % 1000) * 1000000L;
+    return timerfd_settime(timer, TFD_TIMER_ABSTIME, &when, nullptr) == 0;
+}
+
+// Blocks in one poll() until input is waiting (true) or the deadline passed.
+bool poll_until_deadline(int limit_ms)
+{
+    int timer = deadline_timer();
+    bool timed = timer >= 0 && arm_deadline(timer, limit_ms);
+    pollfd fds[2] = {{INPUT_FD, POLLIN, 0}, {timed ? timer : -1, POLLIN, 0}};
+    for (;;) {
+        // Without a timer poll's own timeout serves, late by up to 0.1 %.
+        int ready = poll(fds, 2, timed ? -1 : limit_ms);
+        if (ready > 0)
+            return fds[0].revents != 0;
+        // A signal ends an untimed wait early; the callers count the time.
+        if (ready == 0 || errno != EINTR || !timed)
+            return false;
+    }
+}
+
+}  // namespace
+
 bool platform_wait_input(int limit_ms)
 {
-    if (limit_ms < 0)
-        limit_ms = 0;
-    // Linux lets a poll timeout end late by a thousandth of its length, so a
-    // 799 ms gravity wait would end almost 1 ms late: poll most of the time
-    // first and the last millisecond or two on its own.
-    uint32_t deadline = platform_now_ms() + static_cast<uint32_t>(limit_ms);
-    int left = limit_ms;
-    do {
-        int slice = left > 2 ? left - left / 500 - 1 : left;
+    if (input_buffered())
+        return true;
+    if (limit_ms > 0 && linux_input.write_held)
+        linux_input.write_held();
+    bool waiting = false;
+    if (limit_ms <= 0) {
         pollfd input{INPUT_FD, POLLIN, 0};
-        // A hangup or a bad descriptor counts as waiting input too: the read
-        // finds out and ends the program rather than polling on forever.
-        int ready = poll(&input, 1, slice);
-        if (ready > 0)
-            return true;
-        if (ready < 0 && errno != EINTR)
-            return false;
-        left = static_cast<int>(deadline - platform_now_ms());
-    } while (left > 0);
-    return false;
+        waiting = poll(&input, 1, 0) > 0;
+    } else {
+        waiting = poll_until_deadline(limit_ms);
+    }
+    if (waiting)
+        read_waiting_bytes();
+    return input_buffered();
 }
 
 int platform_read_byte()
 {
     if (!platform_wait_input(0))
         return -1;
-    unsigned char byte = 0;
-    ssize_t n = read(INPUT_FD, &byte, 1);
-    if (n == 1)
-        return byte;
-    if (n == 0 || (errno != EINTR && errno != EAGAIN))
-        input_lost();
-    return -1;
+    return linux_input.bytes[linux_input.start++];
 }
 
 void platform_sleep_ms(int ms)
 {
     if (ms <= 0)
         return;
+    if (linux_input.write_held)
+        linux_input.write_held();
     timespec rest{ms / 1000, (ms % 1000) * 1000000L};
     while (nanosleep(&rest, &rest) != 0 && errno == EINTR) {
     }
@@ -238,6 +306,11 @@ void platform_sleep_ms(int ms)
 void platform_write(std::string_view bytes)
 {
     write_all(OUTPUT_FD, bytes);
+}
+
+void platform_tie_output(void (*write_held)())
+{
+    linux_input.write_held = write_held;
 }
 
 bool platform_terminal_size(int& columns, int& lines)

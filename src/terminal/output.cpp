@@ -2,6 +2,7 @@
 // flushing, and starting and stopping the terminal.
 
 #include "platform/platform.h"
+#include "terminal/output_writer.h"
 #include "terminal/terminal.h"
 
 #include <array>
@@ -67,6 +68,7 @@ void advance_cursor(int columns)
 void reset_terminal()
 {
     terminal = TerminalState{};
+    reset_output_writer();
 }
 
 void put_char(DrawChar c)
@@ -190,7 +192,10 @@ void flush_output()
 {
     if (terminal.output.empty())
         return;
-    platform_write(terminal.output);
+    if (output_optimised())
+        hold_plain_output(terminal.output);
+    else
+        platform_write(terminal.output);
     terminal.output.clear();
 }
 
@@ -218,6 +223,7 @@ void set_term_latin1(bool on)
 void term_start()
 {
     platform_raw_mode_on(TERM_ENTER_BYTES, TERM_LEAVE_BYTES);
+    start_optimised_output();
 }
 
 void term_stop()
@@ -232,5 +238,6 @@ void term_stop()
     // terminal is left; exit handlers run in reverse order, so nothing later
     // may count on a flush.
     flush_output();
+    stop_optimised_output();
     platform_raw_mode_off();
 }

@@ -133,6 +133,15 @@ void clear_area(int area);
 void flush_output();
 void park_cursor();
 
+// From term_start on, a flush ends a part of a drawing step without writing:
+// what the step drew reaches the terminal in one write just before the
+// program next waits (the platform calls write_held_output), as the shortest
+// bytes that give the same screen: changed cells only, short moves, combined
+// attributes. The cursor then goes where the step left it (its park place),
+// unless parking is off.
+void write_held_output();
+void set_cursor_parking(bool on);   // off while the cursor is hidden: it stays where the last character went
+
 // Attributes and colours.
 void attr_normal();
 void attr_reverse();

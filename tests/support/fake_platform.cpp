@@ -38,6 +38,9 @@ struct FakePlatform {
     bool input_is_terminal;
     int erase_byte;
     std::string error_output;
+    void (*write_held)();
+    uint32_t stop_ms;
+    std::vector<FakeWaitMark> wait_marks;
 };
 
 FakePlatform fake;
@@ -49,13 +52,24 @@ bool byte_ready()
     return !fake.keys.empty() && fake.keys.front().at_ms <= fake.now_ms;
 }
 
+// Before the program may block: the held output goes out, the moment is
+// marked, and a finished session ends.
+void before_blocking()
+{
+    if (fake.write_held)
+        fake.write_held();
+    fake.wait_marks.push_back({fake.now_ms, fake.output.size()});
+    if (fake.now_ms >= fake.stop_ms && fake.keys.empty())
+        throw FakeSessionOver{};
+}
+
 }  // namespace
 
 void fake_reset()
 {
     // Standard input is a terminal whose Backspace sends 0x7F, as nearly
     // every Linux terminal's does.
-    fake = FakePlatform{1000, {}, {}, {}, 0, 0, false, {}, {}, {}, {}, {}, {}, true, 0x7F, {}};
+    fake = FakePlatform{1000, {}, {}, {}, 0, 0, false, {}, {}, {}, {}, {}, {}, true, 0x7F, {}, nullptr, UINT32_MAX, {}};
 }
 
 uint32_t fake_now() { return fake.now_ms; }
@@ -119,6 +133,8 @@ void fake_fail_replace(const std::string& path, bool fails)
 void fake_set_input_terminal(bool is_terminal) { fake.input_is_terminal = is_terminal; }
 void fake_set_erase_byte(int byte) { fake.erase_byte = byte; }
 const std::string& fake_error_output() { return fake.error_output; }
+void fake_stop_at(uint32_t stop_ms) { fake.stop_ms = stop_ms; }
+const std::vector<FakeWaitMark>& fake_wait_marks() { return fake.wait_marks; }
 
 uint32_t platform_now_ms() { return fake.now_ms; }
 uint32_t platform_calendar_seconds() { return 1234567; }
@@ -135,6 +151,8 @@ bool platform_wait_input(int limit_ms)
         limit_ms = 0;
     if (byte_ready())
         return true;
+    if (limit_ms > 0)
+        before_blocking();
     uint32_t deadline = fake.now_ms + static_cast<uint32_t>(limit_ms);
     if (!fake.keys.empty() && fake.keys.front().at_ms <= deadline) {
         fake.now_ms = fake.keys.front().at_ms;
@@ -155,11 +173,14 @@ int platform_read_byte()
 
 void platform_sleep_ms(int ms)
 {
-    if (ms > 0)
-        fake.now_ms += static_cast<uint32_t>(ms);
+    if (ms <= 0)
+        return;
+    before_blocking();
+    fake.now_ms += static_cast<uint32_t>(ms);
 }
 
 void platform_write(std::string_view bytes) { fake.output.append(bytes); }
+void platform_tie_output(void (*write_held)()) { fake.write_held = write_held; }
 
 bool platform_terminal_size(int& columns, int& lines)
 {

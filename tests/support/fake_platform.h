@@ -5,7 +5,8 @@
 //
 // A wait that finds no byte jumps the clock to the first scripted byte within
 // its limit, or by the whole limit, so "push these keys and run until the
-// piece locks" is exact and instant.
+// piece locks" is exact and instant. As on the real terminal, output the
+// terminal layer holds back goes out at every wait and sleep that may block.
 //
 // Files live in a table of path and bytes that starts empty; there are no
 // folders. A replace puts the bytes in place whole or, where the test made
@@ -15,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 void fake_reset();  // time 1000, no keys, output, env, size or files; input a terminal
 uint32_t fake_now();
@@ -39,3 +41,16 @@ void fake_fail_replace(const std::string& path, bool fails);
 void fake_set_input_terminal(bool is_terminal);  // standard input a terminal (true at reset)
 void fake_set_erase_byte(int byte);      // the terminal's erase character (0x7F at reset)
 const std::string& fake_error_output();  // what was written to standard error
+
+
+// For sessions of the whole program: from stop_ms on, a wait or sleep with no
+// key left ends the session by throwing FakeSessionOver. Every wait and sleep
+// that may block records how much output there was (after the held output
+// went out), so two runs can be compared at the same moments.
+struct FakeSessionOver {};
+struct FakeWaitMark {
+    uint32_t at_ms;
+    size_t output_size;
+};
+void fake_stop_at(uint32_t stop_ms);
+const std::vector<FakeWaitMark>& fake_wait_marks();

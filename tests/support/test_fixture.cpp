@@ -15,6 +15,11 @@
 void reset_all_subsystems()
 {
     fake_reset();
+    reset_program_state();
+}
+
+void reset_program_state()
+{
     reset_clock();
     reset_config();
     reset_frame();

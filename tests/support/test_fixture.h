@@ -8,6 +8,7 @@
 #include "screen_model.h"
 
 void reset_all_subsystems();
+void reset_program_state();   // all but the fake platform: a new run of the program
 
 // What the program has flushed so far, fed into screen, which must know
 // every sequence the program wrote.

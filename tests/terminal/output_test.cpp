@@ -455,16 +455,16 @@ TEST_F(TermLifecycle, StartSwitchesToRawModeTheAlternateScreenAndAHiddenCursor)
 
 TEST_F(TermLifecycle, StopWritesItsSequencesOnce)
 {
-    term_start();
-    fake_take_output();
     set_screen_height(25);
     terminal.content_bottom = 0;
     place_cursor(5, 3);
+    term_start();
     put_string("x");
     term_stop();
-    // The game's last bytes still go to its own screen; then the shell's
-    // screen and the cursor come back.
-    EXPECT_EQ(fake_take_output(), "x\033[6D\033[21B \033[m\n\033[m\033[?25h\033[?1049l");
+    // The writer sends the game's last bytes shorter (the reset is left out,
+    // as the attributes never changed); then the shell's screen and the
+    // cursor come back.
+    EXPECT_EQ(fake_take_output(), "\033[?1049h\033[?25lx\r\033[21B \n\033[m\033[?25h\033[?1049l");
     EXPECT_FALSE(fake_raw_mode());
     EXPECT_EQ(terminal.flags, TERM_STOPPED);
 
