@@ -76,6 +76,7 @@ inline uint16_t locale_flags = LOCALE_BRITISH;
 // Store operations.
 ConfigSection* find_section(std::string_view name, ConfigSection** previous = nullptr);
 ConfigSection* get_section(std::string_view name);  // creates a missing section at the front
+ConfigSection* add_section(std::string_view name);  // a new section at the front, unlooked-for
 std::unique_ptr<ConfigOption> new_option(std::string_view key, OptionArg value, OptionKind kind);
 void add_option(std::string_view key, OptionArg value, OptionKind kind, ConfigSection* section);  // null: root
 ConfigOption* first_option(std::string_view name);
@@ -85,6 +86,8 @@ int16_t get_int(std::string_view name, std::string_view key);  // 0 when missing
 const char* option_text(const ConfigOption* option);  // null for an integer or no option
 const char* get_text(std::string_view name, std::string_view key);
 void drop_duplicates(std::string_view key, ConfigOption* option);  // frees later options of key
+// Leaves one option per key in the section, the newest (the first in the list).
+void keep_newest_options(ConfigSection& section);
 void set_option(std::string_view name, std::string_view key, OptionArg value, OptionKind kind);
 void remove_option(std::string_view name, std::string_view key);
 void free_section(std::string_view name);
