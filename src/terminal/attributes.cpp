@@ -11,6 +11,16 @@ constexpr int LEVEL_COLOURS = 6;   // the level labels cycle through red..cyan
 
 char digit(int n) { return static_cast<char>('0' + n); }
 
+// Yellow labels, except on the level colours that would swallow yellow.
+int level_label_colour(int bg)
+{
+    switch (bg) {
+    case COLOUR_YELLOW: return COLOUR_BLUE;
+    case COLOUR_CYAN: return COLOUR_WHITE;
+    default: return COLOUR_YELLOW;
+    }
+}
+
 // Panel labels in the colour of player 1's level; a match has no one level.
 void set_level_style()
 {
@@ -19,7 +29,7 @@ void set_level_style()
         return;
     }
     int bg = terminal.layout.level % LEVEL_COLOURS + 1;
-    set_colours(bg, bg == COLOUR_CYAN ? COLOUR_WHITE : COLOUR_YELLOW, BRIGHT);
+    set_colours(bg, level_label_colour(bg), BRIGHT);
 }
 
 }  // namespace

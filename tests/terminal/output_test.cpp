@@ -377,7 +377,7 @@ TEST_F(Attributes, LevelStyleFollowsPlayerOneLevel)
         const char* bytes;
     };
     for (Case c : {Case{0, "\033[41m\033[1;33m"}, Case{5, "\033[46m\033[1;37m"},
-                   Case{8, "\033[43m\033[1;33m"}, Case{11, "\033[46m\033[1;37m"}}) {
+                   Case{8, "\033[43m\033[1;34m"}, Case{11, "\033[46m\033[1;37m"}}) {
         set_layout_level(c.level);
         set_style(STYLE_LEVEL_LABELS);
         EXPECT_EQ(flushed(), c.bytes) << c.level;
