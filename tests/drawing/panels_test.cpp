@@ -503,7 +503,7 @@ bool is_text(const ScreenCell& cell)
 }  // namespace
 
 // Every level's colour behind the panel text, in both screen heights: no
-// label or number in the colour of its own background.
+// label, number or piece letter in the colour of its own background.
 TEST_F(SinglePanel, EveryLevelKeepsPanelTextOffItsBackgroundColour)
 {
     for (bool tall : {false, true}) {
@@ -519,7 +519,7 @@ TEST_F(SinglePanel, EveryLevelKeepsPanelTextOffItsBackgroundColour)
             ScreenModel& s = shown();
             int texts = 0;
             for (int row = 0; row < 25; ++row) {
-                for (int column = 0; column < 10; ++column) {
+                for (int column = 0; column < 80; ++column) {
                     const ScreenCell& cell = s.cell(column, row);
                     if (!is_text(cell))
                         continue;
@@ -528,7 +528,7 @@ TEST_F(SinglePanel, EveryLevelKeepsPanelTextOffItsBackgroundColour)
                         << "'" << cell.glyph << "' at " << column << "," << row << ": " << cell.fg;
                 }
             }
-            EXPECT_GE(texts, 15) << "labels and numbers drawn";
+            EXPECT_GE(texts, 40) << "labels, numbers and statistics drawn";
         }
     }
 }
