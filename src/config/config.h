@@ -70,12 +70,19 @@ enum LocaleFlags : uint16_t {
     LOCALE_LATIN1 = 0x04,   // the terminal shows Latin-1 characters
 };
 
+// The character set LANG names after its ".": UNNAMED when it names none.
+// Frames default to line drawing on UTF-8; the printed highscore list keeps
+// Latin-1 bytes only where Latin-1 is named.
+enum class LocaleCodeset : uint8_t { UNNAMED, LATIN1, UTF8, OTHER };
+
 inline ConfigStore config_store;
 inline uint16_t locale_flags = LOCALE_BRITISH;
+inline LocaleCodeset locale_codeset = LocaleCodeset::UNNAMED;
 
 // Store operations.
 ConfigSection* find_section(std::string_view name, ConfigSection** previous = nullptr);
 ConfigSection* get_section(std::string_view name);  // creates a missing section at the front
+ConfigSection* add_section(std::string_view name);  // a new section at the front, unlooked-for
 std::unique_ptr<ConfigOption> new_option(std::string_view key, OptionArg value, OptionKind kind);
 void add_option(std::string_view key, OptionArg value, OptionKind kind, ConfigSection* section);  // null: root
 ConfigOption* first_option(std::string_view name);
@@ -85,6 +92,8 @@ int16_t get_int(std::string_view name, std::string_view key);  // 0 when missing
 const char* option_text(const ConfigOption* option);  // null for an integer or no option
 const char* get_text(std::string_view name, std::string_view key);
 void drop_duplicates(std::string_view key, ConfigOption* option);  // frees later options of key
+// Leaves one option per key in the section, the newest (the first in the list).
+void keep_newest_options(ConfigSection& section);
 void set_option(std::string_view name, std::string_view key, OptionArg value, OptionKind kind);
 void remove_option(std::string_view name, std::string_view key);
 void free_section(std::string_view name);
@@ -93,6 +102,7 @@ void clear_store();
 // Locale operations.
 int read_locale();                            // 1 when it set LOCALE_LATIN1
 int is_latin1_codeset(std::string_view lang); // 1 or 0
+LocaleCodeset codeset_of(std::string_view lang);
 void adapt_word(std::string& word);           // American form unless LOCALE_BRITISH
 
 // ---- The configuration file ------------------------------------------------
@@ -170,8 +180,8 @@ void read_colour_line(const ParsedLine& line);
 constexpr size_t TEXT_FILE_LIMIT = size_t{64} << 20;  // bytes; no real file comes near
 constexpr uint8_t DOS_END_OF_FILE = 26;  // a text read stops at this byte
 
-// The file's bytes, or nothing when it cannot be opened.
-std::optional<std::string> read_text_file(const std::string& path);
+// The file's bytes up to limit, or nothing when it cannot be opened.
+std::optional<std::string> read_text_file(const std::string& path, size_t limit = TEXT_FILE_LIMIT);
 
 // A read position in text that the caller keeps alive.
 struct LineSource {
@@ -211,6 +221,7 @@ inline void reset_config()
 {
     clear_store();
     locale_flags = LOCALE_BRITISH;
+    locale_codeset = LocaleCodeset::UNNAMED;
     config_file = {};
 }
 
@@ -224,7 +235,7 @@ void print_key_help(std::string& out);
 //
 // Section "term" turned into the terminal flags, the block characters of a
 // filled cell and the background dot. "bg" 1: light background; "drawing":
-// ASCII frames unless 0; "color" 0: mono; "block": -1 zk, -2 zk-bg, a text
+// ASCII frames unless 0, and when missing line drawing on a UTF-8 locale; "color" 0: mono; "block": -1 zk, -2 zk-bg, a text
 // (two characters, then 'a' for line-drawing letters or 'b' for reverse
 // video) or digits stored as an integer; "bgdot": '~' for DOT_CHAR, another
 // printable character, or anything else for no dots.

@@ -4,25 +4,51 @@
 
 #include "config/config.h"
 
+#include <unordered_map>
+
 namespace {
 
 constexpr std::string_view HISCORE_SECTION = "hiscore";
 constexpr std::string_view BINDINGS_SECTION = "stdin";
 constexpr std::string_view COLOURS_SECTION = "tcolors";
 
+// The store's named sections by name, so that a file of many sections is
+// read in time linear in its size. The names view the sections' own.
+using SectionIndex = std::unordered_map<std::string_view, ConfigSection*>;
+
 // Where the lines being read go.
 struct ReadState {
     ConfigSection* section;  // the store section of key lines
     bool in_bindings;        // inside "[stdin]"
     bool in_colours;         // inside "[tcolors]", which is not in the store
+    SectionIndex sections;
 };
+
+SectionIndex index_sections()
+{
+    SectionIndex index;
+    for (ConfigSection* section = config_store.root.next.get(); section; section = section->next.get())
+        index.emplace(section->name, section);
+    return index;
+}
+
+// A name already in the store selects that section, as get_section would.
+ConfigSection* section_named(SectionIndex& index, std::string_view name)
+{
+    auto found = index.find(name);
+    if (found != index.end())
+        return found->second;
+    ConfigSection* section = add_section(name);
+    index.emplace(section->name, section);
+    return section;
+}
 
 void enter_section(ReadState& state, std::string_view name)
 {
     state.in_bindings = name == BINDINGS_SECTION;
     state.in_colours = name == COLOURS_SECTION;
     if (!state.in_colours)
-        state.section = get_section(name);
+        state.section = section_named(state.sections, name);
 }
 
 void take_key_line(const ReadState& state, const ParsedLine& line)
@@ -34,6 +60,28 @@ void take_key_line(const ReadState& state, const ParsedLine& line)
     if (state.in_bindings && read_binding_line(line))
         return;
     add_option(line.name, option_arg(line.value), line.value.kind, state.section);
+}
+
+// A key the file gives twice keeps its last line, for setup, the terminal
+// settings and the next save alike.
+void keep_last_lines()
+{
+    for (ConfigSection* section = &config_store.root; section; section = section->next.get())
+        keep_newest_options(*section);
+}
+
+void read_lines_into(ReadState& state, LineSource& source)
+{
+    ConfigPiece piece;
+    while (read_config_piece(source, piece)) {
+        ParsedLine line = parse_line(piece.text());
+        if (line.kind == LineKind::HEADER && line.name == HISCORE_SECTION)
+            return;  // the rest of the file is the highscores'
+        if (line.kind == LineKind::HEADER)
+            enter_section(state, line.name);
+        else if (line.kind == LineKind::KEY)
+            take_key_line(state, line);
+    }
 }
 
 bool store_is_empty()
@@ -62,17 +110,9 @@ const char* config_path()
 
 void read_config_lines(LineSource& source)
 {
-    ReadState state{&config_store.root, false, false};
-    ConfigPiece piece;
-    while (read_config_piece(source, piece)) {
-        ParsedLine line = parse_line(piece.text());
-        if (line.kind == LineKind::HEADER && line.name == HISCORE_SECTION)
-            return;  // the rest of the file is the highscores'
-        if (line.kind == LineKind::HEADER)
-            enter_section(state, line.name);
-        else if (line.kind == LineKind::KEY)
-            take_key_line(state, line);
-    }
+    ReadState state{&config_store.root, false, false, index_sections()};
+    read_lines_into(state, source);
+    keep_last_lines();
 }
 
 void read_config()

@@ -1,5 +1,7 @@
 #include "config/config.h"
 
+#include <unordered_set>
+
 namespace {
 
 // The first four characters of a text, NUL-padded.
@@ -53,6 +55,11 @@ ConfigSection* get_section(std::string_view name)
 {
     if (ConfigSection* section = find_section(name))
         return section;
+    return add_section(name);
+}
+
+ConfigSection* add_section(std::string_view name)
+{
     auto section = std::make_unique<ConfigSection>();
     section->name = name;
     section->next = std::move(config_store.root.next);
@@ -135,6 +142,18 @@ void drop_duplicates(std::string_view key, ConfigOption* option)
             unlink_option(*link);
         else
             link = &(*link)->next;
+    }
+}
+
+void keep_newest_options(ConfigSection& section)
+{
+    std::unordered_set<std::string_view> seen;
+    std::unique_ptr<ConfigOption>* link = &section.first_option;
+    while (*link) {
+        if (seen.insert((*link)->key).second)
+            link = &(*link)->next;
+        else
+            unlink_option(*link);
     }
 }
 

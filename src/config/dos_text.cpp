@@ -26,9 +26,9 @@ int next_text_byte(LineSource& source)
 
 }  // namespace
 
-std::optional<std::string> read_text_file(const std::string& path)
+std::optional<std::string> read_text_file(const std::string& path, size_t limit)
 {
-    return platform_read_file(path, TEXT_FILE_LIMIT);
+    return platform_read_file(path, limit);
 }
 
 LineSource text_source(std::string_view text)

@@ -49,6 +49,7 @@ int read_locale()
     int latin1 = is_latin1_codeset(value);
     locale_flags = static_cast<uint16_t>((american ? 0 : LOCALE_BRITISH) | (latin1 ? LOCALE_LATIN1 : 0));
     set_term_latin1(latin1 != 0);
+    locale_codeset = codeset_of(value);
     return latin1;
 }
 
@@ -68,6 +69,21 @@ int is_latin1_codeset(std::string_view lang)
     if (!skip(rest, "1"))
         return 0;
     return rest.empty() || rest.front() == '5';
+}
+
+LocaleCodeset codeset_of(std::string_view lang)
+{
+    size_t dot = lang.find('.');
+    if (dot == std::string_view::npos)
+        return LocaleCodeset::UNNAMED;
+    if (is_latin1_codeset(lang))
+        return LocaleCodeset::LATIN1;
+    // UTF-8, utf8 and the like, a modifier such as "@euro" after it.
+    std::string name;
+    for (char c : lang.substr(dot + 1, lang.find('@', dot) - dot - 1))
+        if (c != '-')
+            name += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return name == "utf8" ? LocaleCodeset::UTF8 : LocaleCodeset::OTHER;
 }
 
 void adapt_word(std::string& word)

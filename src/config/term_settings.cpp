@@ -109,6 +109,9 @@ bool use_zk_bg_on_light_background()
 
 void apply_term_settings()
 {
+    // A UTF-8 terminal shows the frame glyphs; a stored setting still wins.
+    if (!find_option(TERM_SECTION, "drawing") && locale_codeset == LocaleCodeset::UTF8)
+        set_term_flag(TERM_ASCII, false);
     for (const ConfigOption* option = first_option(TERM_SECTION); option; option = option->next.get())
         apply_term_option(*option);
     use_zk_bg_on_light_background();

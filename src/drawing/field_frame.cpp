@@ -16,6 +16,16 @@ void set_frame_style()
     attr_bold();
 }
 
+// The playfield border: plain blue is too dark to read on a dark
+// background, so there it is bold as well.
+void set_border_style()
+{
+    if (has_term_flag(TERM_LIGHT_BG))
+        set_style(STYLE_FRAME);
+    else
+        set_frame_style();
+}
+
 // The preview box stands over the middle of the field; underscores on both
 // sides of its bottom close the top of the field.
 void draw_preview_box(int b)
@@ -23,7 +33,7 @@ void draw_preview_box(int b)
     select_area(AREA_SCREEN, b + 5, 0);
     set_frame_style();
     draw_frame("lqNk\\x Nx\\2|_N|", 8, b + 5, 0);
-    set_style(STYLE_FRAME);
+    set_border_style();
     move_to(b, 3);
     put_string("_____");
     skip_columns(10);
@@ -41,7 +51,7 @@ void draw_field_frame(int player)
         top = 4;
     }
     select_area(AREA_SCREEN, b - 1, top);
-    set_style(STYLE_FRAME);
+    set_border_style();
     for (int row = 0; row < FIELD_HEIGHT; ++row) {
         if (row > 0)
             new_line(b - 1);

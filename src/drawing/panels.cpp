@@ -243,9 +243,13 @@ void draw_statistics()
     int sum = 0;
     for (int k = 0; k < PIECE_TYPES; ++k) {
         // Read block_chars after set_cell_colour: the zk styles change them.
-        set_cell_colour(drawing.piece_colours[k]);
+        int colour = drawing.piece_colours[k];
+        set_cell_colour(colour);
         put_char(drawing.block_chars[0]);
+        bool letter_style = set_block_letter_style(colour);
         put_char("IJLOSTZ"[k]);
+        if (letter_style)
+            set_cell_colour(colour);
         put_char(drawing.block_chars[1]);
         attr_normal();
         put_number(" %03d", current_game->piece_counts[k]);

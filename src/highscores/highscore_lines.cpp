@@ -1,9 +1,24 @@
 #include "highscores/highscores.h"
 
+#include "platform/platform.h"
+
 namespace {
 
 // What a header line starts with; what follows it does not matter.
 constexpr std::string_view SECTION_START = HISCORE_HEADER.substr(0, 8);
+
+// The file's first HIGHSCORE_FILE_LIMIT bytes; says so when there were more.
+std::optional<std::string> read_highscore_file(const char* file_name)
+{
+    std::optional<std::string> text = read_text_file(file_name, HIGHSCORE_FILE_LIMIT + 1);
+    if (text && text->size() > HIGHSCORE_FILE_LIMIT) {
+        text->resize(HIGHSCORE_FILE_LIMIT);
+        platform_write_error(std::string("blokfall: ") + file_name + " is larger than "
+                             + std::to_string(HIGHSCORE_FILE_LIMIT >> 10)
+                             + " KB; highscores were read from its start only\n");
+    }
+    return text;
+}
 
 }  // namespace
 
@@ -39,7 +54,7 @@ void read_hiscore_section(LineSource& source)
 
 void merge_highscore_file(const char* file_name)
 {
-    std::optional<std::string> text = read_text_file(file_name);
+    std::optional<std::string> text = read_highscore_file(file_name);
     if (!text)
         return;
     LineSource source = text_source(*text);

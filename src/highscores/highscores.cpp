@@ -63,6 +63,25 @@ std::string list_row(int i)
     return row;
 }
 
+// The accented letters as the screen sends them, in UTF-8, unless the
+// locale names Latin-1, whose terminal takes the bytes as they are.
+std::string in_terminal_charset(const std::string& text)
+{
+    if (locale_codeset == LocaleCodeset::LATIN1)
+        return text;
+    std::string sent;
+    for (char c : text) {
+        auto byte = static_cast<uint8_t>(c);
+        if (byte < 0x80) {
+            sent += c;
+            continue;
+        }
+        sent += static_cast<char>(0xC0 | byte >> 6);
+        sent += static_cast<char>(0x80 | (byte & 0x3F));
+    }
+    return sent;
+}
+
 }  // namespace
 
 void reset_highscores()
@@ -113,5 +132,5 @@ std::string highscore_printout()
     std::array<char, HIGHSCORE_LIST_SIZE> list;
     if (format_highscore_list(list) == 0)
         return "No saved scores\n";
-    return std::string("    Name      Score  Lvl  Lines\n") + list.data();
+    return "    Name      Score  Lvl  Lines\n" + in_terminal_charset(list.data());
 }

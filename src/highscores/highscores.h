@@ -122,6 +122,11 @@ bool read_line_piece(LineSource& source, LinePiece& piece);
 bool read_highscore_lines(LineSource& source, bool strict);
 // Skips to the line that starts with "[hiscore" and reads the entries after it.
 void read_hiscore_section(LineSource& source);
+// A file given for its highscores is read up to this many bytes; a larger
+// one (or one that never ends, like /dev/zero) is cut there, with a message
+// on standard error. Ten entries in a configuration file need a few KB.
+constexpr size_t HIGHSCORE_FILE_LIMIT = size_t{1} << 20;
+
 // Merges a bare list of entry lines, or else the "[hiscore]" section of a
 // configuration file; a file that cannot be opened adds nothing.
 void merge_highscore_file(const char* file_name);
@@ -155,7 +160,8 @@ constexpr int HIGHSCORE_ROW_SIZE = 32;
 constexpr int HIGHSCORE_LIST_SIZE = HIGHSCORE_COUNT * HIGHSCORE_ROW_SIZE;
 int format_highscore_list(std::array<char, HIGHSCORE_LIST_SIZE>& buffer);
 // The text the command line prints: a heading and the list, or
-// "No saved scores".
+// "No saved scores". Accented letters come in UTF-8, as on the screen,
+// unless the locale names Latin-1 as its character set.
 std::string highscore_printout();
 // Loads the highscores and prints highscore_printout.
 void print_highscores();

@@ -11,6 +11,25 @@ constexpr int LEVEL_COLOURS = 6;   // the level labels cycle through red..cyan
 
 char digit(int n) { return static_cast<char>('0' + n); }
 
+// Yellow text, except on the backgrounds that would swallow yellow.
+int text_colour_on(int bg)
+{
+    switch (bg) {
+    case COLOUR_YELLOW: return COLOUR_BLUE;
+    case COLOUR_CYAN: return COLOUR_WHITE;
+    case COLOUR_WHITE: return COLOUR_BLUE;
+    default: return COLOUR_YELLOW;
+    }
+}
+
+// The background of a solid block of colour, as set_style draws it.
+int block_background(int colour)
+{
+    if (colour == COLOUR_WHITE && has_term_flag(TERM_LIGHT_BG))
+        return COLOUR_BLACK;
+    return colour;
+}
+
 // Panel labels in the colour of player 1's level; a match has no one level.
 void set_level_style()
 {
@@ -19,7 +38,7 @@ void set_level_style()
         return;
     }
     int bg = terminal.layout.level % LEVEL_COLOURS + 1;
-    set_colours(bg, bg == COLOUR_CYAN ? COLOUR_WHITE : COLOUR_YELLOW, BRIGHT);
+    set_colours(bg, text_colour_on(bg), BRIGHT);
 }
 
 }  // namespace
@@ -55,6 +74,17 @@ void set_colours(int bg, int fg, char intensity)
             attr_normal();
     }
     terminal.output += {'\033', '[', intensity, ';', '3', digit(fg), 'm'};
+}
+
+bool set_block_letter_style(int colour)
+{
+    // Mono and the reverse-video blocks show a letter already; zk draws no
+    // background behind it.
+    if (has_term_flag(TERM_MONO | TERM_BLOCK_BG | TERM_ZK))
+        return false;
+    int bg = block_background(colour);
+    set_colours(bg, text_colour_on(bg), BRIGHT);
+    return true;
 }
 
 void set_style(int code)

@@ -149,6 +149,10 @@ void attr_bold();
 void attr_underline();
 void set_colours(int bg, int fg, char intensity);
 void set_style(int code);
+// A letter drawn on a solid block of colour (1..7): a colour that reads on
+// the block's background. False when the block's own attributes already
+// show a letter, and nothing was written.
+bool set_block_letter_style(int colour);
 
 // A character the terminal shows: ASCII 32..126, or a Latin-1 byte from 160
 // up once set_term_latin1 said the terminal shows them.

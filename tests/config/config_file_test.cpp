@@ -1,9 +1,12 @@
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "config/config.h"
 #include "drawing/drawing.h"
+#include "game/game.h"
 #include "highscores/highscores.h"
 #include "keyboard/keyboard_internal.h"
 #include "saving/saving.h"
@@ -155,11 +158,58 @@ TEST_F(ConfigLines, SectionNamedAgainSelectsTheExistingOne)
     EXPECT_EQ(store_meaning(), (std::vector<std::string>{"player1/level=I:2", "term/bg=I:1", "term/color=I:0"}));
 }
 
-TEST_F(ConfigLines, DuplicateKeysAllBecomeOptionsAndTheLaterWins)
+TEST_F(ConfigLines, ADuplicatedKeyKeepsOnlyItsLastLine)
 {
-    read_text("level=1\nlevel=2\n");
-    EXPECT_EQ(get_int("", "level"), 2);
-    EXPECT_EQ(store_meaning().size(), 2u);
+    struct Case {
+        const char* text;
+        std::vector<std::string> meaning;
+    };
+    const Case cases[] = {
+        {"level=1\nlevel=2\n", {"/level=I:2"}},
+        {"level=3\nmode=2\nlevel=7\n", {"/level=I:7", "/mode=I:2"}},
+        {"[term]\nbg=1\n[player1]\nlevel=2\n[term]\nbg=0\n", {"player1/level=I:2", "term/bg=I:0"}},
+        {"[term]\nblock=[]b\nblock=-1\nblock=##\n", {"term/block=T:##"}},
+        {"[stdin]\nhdrop= \nhdrop=xyzw\n", {"stdin/hdrop=T:xyzw"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        clear_store();
+        read_text(c.text);
+        EXPECT_EQ(store_meaning(), c.meaning);
+    }
+}
+
+// Reading cost per line must not grow with the lines before it: a reader
+// that walks the lists for each header or key takes about 40 s for these
+// 1.3 MB, a linear one about 0.2 s. The bound leaves room for a slow or
+// sanitized build.
+TEST_F(ConfigLines, AHundredThousandLinesReadInWellUnderASecond)
+{
+    using Clock = std::chrono::steady_clock;
+    struct Shape {
+        const char* what;
+        const char* line;  // %d is the line's number
+    };
+    const Shape shapes[] = {
+        {"a section per line", "[s%d]\nkey=1\n"},
+        {"one section, a key per line", "k%d=1\n"},
+    };
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.what);
+        std::string text;
+        char line[32];
+        for (int i = 0; i < 100000; ++i) {
+            std::snprintf(line, sizeof line, shape.line, i);
+            text += line;
+        }
+        clear_store();
+        Clock::time_point start = Clock::now();
+        read_text(text);
+        double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        EXPECT_LT(seconds, 2.0);
+    }
+    EXPECT_EQ(get_int("", "k99999"), 1);
+    EXPECT_EQ(get_int("", "k0"), 1);
 }
 
 TEST_F(ConfigLines, LongLineIsTakenInPiecesOf79)
@@ -531,4 +581,26 @@ TEST_F(ConfigFile, SaveAtExitReportsAFailureWithThePath)
     save_config_at_exit();
     EXPECT_EQ(fake_take_output(), "");
     EXPECT_EQ(file_contents(path), "[stdin]\n");
+}
+
+// The file holds level 3 and further down level 7: every run starts at 7,
+// and a save writes the key once.
+TEST_F(ConfigFile, ADuplicatedKeyStaysTheLastLineOverRuns)
+{
+    write_file(path, "level=3\nlevel=7\n");
+    for (int run = 1; run <= 3; ++run) {
+        SCOPED_TRACE(testing::Message() << "run " << run);
+        restart();
+        read_config();
+        Game game{};
+        current_game = &game;
+        setup_game();
+        current_game = nullptr;
+        EXPECT_EQ(game.players[0].start_level, 7);
+        ASSERT_EQ(save_config(), 1);
+        std::string saved = file_contents(path);
+        EXPECT_NE(saved.find("level=7\n"), std::string::npos) << saved;
+        EXPECT_EQ(saved.find("level=3"), std::string::npos) << saved;
+        EXPECT_EQ(saved.find("level="), saved.rfind("level=")) << saved;
+    }
 }

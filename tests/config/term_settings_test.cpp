@@ -135,3 +135,31 @@ TEST_F(TermSettings, DefaultBlocksReturnOnlyWithoutABlockOption)
 }
 
 }  // namespace
+
+// Without a stored "drawing", a UTF-8 locale gets the frame glyphs and any
+// other locale the ASCII frames; a stored value wins either way.
+TEST_F(TermSettings, LineDrawingDefaultFollowsTheLocaleUnlessStored)
+{
+    struct Case {
+        const char* lang;   // null: LANG unset
+        int stored;         // -1: no "drawing" option
+        bool ascii;
+    };
+    const Case cases[] = {
+        {"C.UTF-8", -1, false}, {"en_US.utf8", -1, false}, {"de_DE.UTF-8@euro", -1, false},
+        {nullptr, -1, true}, {"C", -1, true}, {"de_DE.ISO-8859-1", -1, true}, {"pl_PL.ISO-8859-2", -1, true},
+        {"C.UTF-8", 1, true}, {"C.UTF-8", 0, false}, {"C", 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.lang ? c.lang : "no LANG") << ", stored " << c.stored);
+        reset_all_subsystems();
+        fake_set_env("LANG", c.lang);
+        read_locale();
+        if (c.stored >= 0)
+            set_option("term", "drawing", c.stored, OPT_INT);
+        apply_term_settings();
+        EXPECT_EQ(has_term_flag(TERM_ASCII), c.ascii);
+        EXPECT_EQ(get_int("term", "drawing"), c.stored < 0 ? 0 : c.stored);
+        EXPECT_EQ(find_option("term", "drawing") != nullptr, c.stored >= 0) << "nothing stored by default";
+    }
+}

@@ -1,3 +1,4 @@
+#include "config/config.h"
 #include "drawing/drawing.h"
 #include "frame/frame.h"
 #include "highscores/highscores.h"
@@ -489,4 +490,67 @@ TEST_F(GameScreen, TwoPlayerScreenDrawsBothFieldsAndThePanel)
     EXPECT_EQ(s.text(34, 1, 12), "│░░ Wins ░░│");
     for (int column : {11, 12, 33, 46, 67, 68})
         EXPECT_EQ(s.cell(column, 10).glyph, BAR) << "column " << column;
+}
+
+namespace {
+
+// A glyph that reads as text: a letter, digit or sign, not a frame or shade.
+bool is_text(const ScreenCell& cell)
+{
+    return cell.glyph.size() == 1 && cell.glyph != " ";
+}
+
+}  // namespace
+
+// Every level's colour behind the panel text, in both screen heights: no
+// label, number or piece letter in the colour of its own background.
+TEST_F(SinglePanel, EveryLevelKeepsPanelTextOffItsBackgroundColour)
+{
+    for (bool tall : {false, true}) {
+        for (int level = 0; level < 12; ++level) {
+            SCOPED_TRACE(testing::Message() << "level " << level << (tall ? ", tall" : ""));
+            restart();
+            if (tall)
+                use_tall_screen();
+            player1.level = static_cast<int8_t>(level);
+            set_default_blocks();
+            drawing.bg_dot = ' ';
+            draw_single_screen();
+            ScreenModel& s = shown();
+            int texts = 0;
+            for (int row = 0; row < 25; ++row) {
+                for (int column = 0; column < 80; ++column) {
+                    const ScreenCell& cell = s.cell(column, row);
+                    if (!is_text(cell))
+                        continue;
+                    ++texts;
+                    EXPECT_TRUE(cell.fg != cell.bg || cell.fg == DEFAULT_COLOUR)
+                        << "'" << cell.glyph << "' at " << column << "," << row << ": " << cell.fg;
+                }
+            }
+            EXPECT_GE(texts, 40) << "labels, numbers and statistics drawn";
+        }
+    }
+}
+
+// Plain blue is too dark on a dark background; on a light one it stays.
+TEST_F(SinglePanel, PlayfieldBorderIsBoldOnADarkBackground)
+{
+    for (bool light : {false, true}) {
+        SCOPED_TRACE(light ? "light background" : "dark background");
+        restart();
+        set_term_flag(TERM_LIGHT_BG, light);
+        set_default_blocks();
+        drawing.bg_dot = ' ';
+        draw_single_screen();
+        ScreenModel& s = shown();
+        for (int row = 0; row < 20; ++row) {
+            for (int column : {10, 31}) {
+                const ScreenCell& border = s.cell(column, row);
+                EXPECT_EQ(border.glyph, BAR) << column << "," << row;
+                EXPECT_EQ(border.fg, 4);
+                EXPECT_EQ(border.bold, !light);
+            }
+        }
+    }
 }

@@ -184,3 +184,24 @@ TEST_F(HighscoreFiles, WrittenFileReadsBack)
 }
 
 }  // namespace
+
+// A file that never ends, or a huge one, is read up to the limit, with a
+// message; the entries within the limit still count.
+TEST_F(HighscoreFiles, HugeFileIsCutAtTheLimitWithAMessage)
+{
+    std::string huge = line_of("ANNA", 9000) + std::string(HIGHSCORE_FILE_LIMIT, 'x') + "\n" +
+                       line_of("BERT", 5000);
+    std::string path = write_file("huge", huge);
+    merge_highscore_file(path.c_str());
+    EXPECT_EQ(table_words(), (Words{"ANNA 9000"}));
+    EXPECT_EQ(fake_error_output(), "blokfall: " + path + " is larger than 1024 KB; highscores were read from its start only\n");
+}
+
+TEST_F(HighscoreFiles, FileAtTheLimitIsReadWithoutAMessage)
+{
+    std::string entries = line_of("ANNA", 9000) + line_of("BERT", 5000);
+    std::string path = write_file("full", entries + std::string(HIGHSCORE_FILE_LIMIT - entries.size(), '\n'));
+    merge_highscore_file(path.c_str());
+    EXPECT_EQ(table_words(), (Words{"ANNA 9000", "BERT 5000"}));
+    EXPECT_EQ(fake_error_output(), "");
+}

@@ -1,4 +1,5 @@
 #include <array>
+#include <cstring>
 #include <string>
 
 #include "config/config.h"
@@ -114,6 +115,36 @@ TEST_F(HighscoreList, PrintoutHasAHeadingOrSaysThereIsNone)
     EXPECT_EQ(highscore_printout(),
               "    Name      Score  Lvl  Lines\n"
               " 1. ANNA     123456  0-5    42 \n");
+}
+
+}  // namespace
+
+namespace {
+
+// The printed list holds the accented letters as the screen sends them,
+// UTF-8, except where the locale names Latin-1 as its character set.
+TEST_F(HighscoreList, PrintoutSendsAccentedLettersInTheLocalesCharacterSet)
+{
+    struct Case {
+        const char* lang;
+        const char* name;  // as printed
+    };
+    const Case cases[] = {
+        {"C", "\xC3\x85SA\xC3\x9C"},
+        {"de_DE", "\xC3\x85SA\xC3\x9C"},
+        {"de_DE.ISO-8859-1", "\xC5SA\xDC"},
+        {"C.UTF-8", "ASAU"},   // no Latin-1 on a UTF-8 locale: as the screen shows it
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        reset_all_subsystems();
+        fake_set_env("LANG", c.lang);
+        read_locale();
+        insert_highscore(make_entry("\xC5SA\xDC", 20000, 0, 5, 42));
+        std::string row = highscore_printout().substr(32);
+        EXPECT_EQ(row.substr(0, 4 + std::strlen(c.name)), std::string(" 1. ") + c.name);
+        EXPECT_NE(row.find("20000  0-5    42 \n"), std::string::npos) << row;
+    }
 }
 
 }  // namespace

@@ -73,3 +73,25 @@ TEST_F(ScreenCommandLine, UnknownOptionEndsWithStatusOne)
         << screen.dump();
     EXPECT_EQ(screen.row_text(1), "") << screen.dump();
 }
+
+TEST_F(ScreenCommandLine, HighscoreFileThatNeverEndsIsCutWithAMessage)
+{
+    ASSERT_TRUE(dir.ready());
+    ASSERT_TRUE(screen.start({"-hiscores", "/dev/zero", "hiscores"}));
+    EXPECT_TRUE(screen.wait_for_text("/dev/zero is larger than 1024 KB")) << screen.dump();
+    EXPECT_TRUE(screen.wait_for_text("No saved scores")) << screen.dump();
+    expect_exit_status(0);
+}
+
+TEST_F(ScreenCommandLine, HighscoresPrintValidUtf8UnderAUtf8Locale)
+{
+    ASSERT_TRUE(dir.ready());
+    // An entry for "ÅSA" with 20000 points, as a save writes it.
+    dir.write_config("[hiscore]\n\xed\x55\xc4\x2e\x2a\x0f\x01\x28\x2d\x5a\n");
+    ASSERT_TRUE(screen.start({"hiscores"}, {{"LANG", "C.UTF-8"}}));
+    EXPECT_TRUE(exits_cleanly(screen, 0));
+    const std::string& bytes = screen.written();
+    EXPECT_NE(bytes.find(" 1. ASA"), std::string::npos) << screen.dump();
+    for (char c : bytes)
+        EXPECT_NE(static_cast<uint8_t>(c), 0xC5) << "a stray Latin-1 byte";
+}

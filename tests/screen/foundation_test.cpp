@@ -19,7 +19,9 @@ constexpr int LEFT_BORDER = MARGIN + 11 - 1;
 constexpr int RIGHT_BORDER = MARGIN + 11 + 20;
 constexpr int BLUE = 4;
 
-const EnvVars GAME_ENV = {{"BLOKFALL_SEED", "1"}, {"LANG", "C.UTF-8"}};
+// Without LANG the frames keep their ASCII default (a UTF-8 locale would
+// choose line drawing), which these checks read.
+const EnvVars GAME_ENV = {{"BLOKFALL_SEED", "1"}};
 
 // The playfield's bottom row has been drawn and the output has settled.
 bool wait_for_playfield(PtyScreen& screen, int top_row)
@@ -124,4 +126,23 @@ TEST(ScreenFoundation, CtrlZRestoresTheTerminalUntilTheGameContinues)
     EXPECT_TRUE(screen.wait_until([&] { return !same_terminal_settings(screen.terminal_settings(), before); }));
     screen.send("q");
     EXPECT_TRUE(exits_cleanly(screen));
+}
+
+// A UTF-8 locale draws the frames with line-drawing glyphs unless the file
+// says otherwise; the file is not changed by the default.
+TEST(ScreenFoundation, Utf8LocaleDrawsLinesUnlessTheFileSaysAscii)
+{
+    for (bool stored_ascii : {false, true}) {
+        SCOPED_TRACE(stored_ascii ? "drawing=1 stored" : "nothing stored");
+        PtyScreen screen(COLUMNS, 20);
+        if (stored_ascii)
+            screen.program_dir().write_config("[term]\ndrawing=1\n");
+        ASSERT_TRUE(screen.start({"nomenu"}, {{"BLOKFALL_SEED", "1"}, {"LANG", "C.UTF-8"}}));
+        const char* border = stored_ascii ? "|" : "│";
+        ASSERT_TRUE(screen.wait_until([&] { return screen.text_at(FIELD_ROWS - 1, RIGHT_BORDER, 1) == border; }))
+            << screen.dump();
+        EXPECT_EQ(screen.text_at(0, LEFT_BORDER, 1), border) << screen.dump();
+        screen.send("q");
+        EXPECT_TRUE(screen.wait_exit().has_value());
+    }
 }

@@ -23,7 +23,9 @@ constexpr int FIELD_LEFT = GAME_MARGIN + 11;
 constexpr int FIELD_TOP = 4;                      // on a 24-row screen
 constexpr int FIELD_ROWS = 20;
 
-const EnvVars MENU_ENV = {{"BLOKFALL_SEED", "1"}, {"LANG", "C.UTF-8"}};
+// Without LANG the frames keep their ASCII default (a UTF-8 locale would
+// choose line drawing), which these checks read.
+const EnvVars MENU_ENV = {{"BLOKFALL_SEED", "1"}};
 
 constexpr char TAB[] = "\t";
 

@@ -33,7 +33,9 @@ std::string tap(int code)
     return "\033[" + c + "u\033[" + c + ";1:3u";
 }
 
-const EnvVars GAME_ENV = {{"BLOKFALL_SEED", "1"}, {"LANG", "C.UTF-8"}};
+// Without LANG the frames keep their ASCII default (a UTF-8 locale would
+// choose line drawing), which these checks read.
+const EnvVars GAME_ENV = {{"BLOKFALL_SEED", "1"}};
 
 // Screen columns (within the field) of a player's falling piece: both halves '#'.
 std::vector<int> piece_columns(const PtyScreen& screen, int player)

@@ -22,7 +22,9 @@ constexpr int GAME_MARGIN = (COLUMNS - 44) / 2;
 constexpr int FIELD_BORDER = GAME_MARGIN + 10;
 constexpr int FIELD_TOP = 4;
 
-const EnvVars MENU_ENV = {{"BLOKFALL_SEED", "1"}, {"LANG", "C.UTF-8"}};
+// Without LANG the frames keep their ASCII default (a UTF-8 locale would
+// choose line drawing), which these checks read.
+const EnvVars MENU_ENV = {{"BLOKFALL_SEED", "1"}};
 
 
 std::string joined(const std::vector<std::string>& lines)

@@ -18,7 +18,9 @@ constexpr int FIELD_TOP = 4;
 constexpr int PANEL_LEVEL_ROW = FIELD_TOP + 6;
 constexpr int PANEL_LEVEL_COLUMN = GAME_MARGIN + 4;
 
-const EnvVars GAME_ENV = {{"BLOKFALL_SEED", "1"}, {"LANG", "C.UTF-8"}};
+// Without LANG the frames keep their ASCII default (a UTF-8 locale would
+// choose line drawing), which these checks read.
+const EnvVars GAME_ENV = {{"BLOKFALL_SEED", "1"}};
 
 // Screen column of the falling piece's leftmost cell, -1 when none is shown.
 int piece_column(const PtyScreen& screen)

@@ -18,7 +18,9 @@ constexpr int PREVIEW_LEFT = MARGIN + 17;
 constexpr int PREVIEW_TOP = 1;
 constexpr int SCORE_ROW = FIELD_TOP + 2;
 
-const EnvVars GAME_ENV = {{"BLOKFALL_SEED", "1"}, {"LANG", "C.UTF-8"}};
+// Without LANG the frames keep their ASCII default (a UTF-8 locale would
+// choose line drawing), which these checks read.
+const EnvVars GAME_ENV = {{"BLOKFALL_SEED", "1"}};
 
 using Cells = std::set<std::pair<int, int>>;   // (screen column, row) of each cell's left half
 

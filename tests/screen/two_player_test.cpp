@@ -21,7 +21,9 @@ constexpr int FIELD_TOP = 4;   // screen row of field row 0 on a tall screen
 constexpr int MESSAGE_ROW = FIELD_TOP + 3;
 constexpr int WINS_ROW = FIELD_TOP + 2;
 
-const EnvVars GAME_ENV = {{"BLOKFALL_SEED", "1"}, {"LANG", "C.UTF-8"}};
+// Without LANG the frames keep their ASCII default (a UTF-8 locale would
+// choose line drawing), which these checks read.
+const EnvVars GAME_ENV = {{"BLOKFALL_SEED", "1"}};
 
 using Cells = std::set<std::pair<int, int>>;   // (screen column, field row) of each cell's left half
 

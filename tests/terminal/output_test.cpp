@@ -377,7 +377,7 @@ TEST_F(Attributes, LevelStyleFollowsPlayerOneLevel)
         const char* bytes;
     };
     for (Case c : {Case{0, "\033[41m\033[1;33m"}, Case{5, "\033[46m\033[1;37m"},
-                   Case{8, "\033[43m\033[1;33m"}, Case{11, "\033[46m\033[1;37m"}}) {
+                   Case{8, "\033[43m\033[1;34m"}, Case{11, "\033[46m\033[1;37m"}}) {
         set_layout_level(c.level);
         set_style(STYLE_LEVEL_LABELS);
         EXPECT_EQ(flushed(), c.bytes) << c.level;
@@ -471,4 +471,30 @@ TEST_F(TermLifecycle, StopWritesItsSequencesOnce)
     term_stop();
     EXPECT_EQ(fake_take_output(), "");
     EXPECT_EQ(terminal.output, "");
+}
+
+TEST_F(Attributes, BlockLetterReadsOnTheBlocksBackground)
+{
+    struct Case {
+        uint16_t flags;
+        int colour;
+        const char* bytes;  // empty: the block's own attributes stay
+    };
+    const Case cases[] = {
+        {0, COLOUR_RED, "\033[41m\033[1;33m"},
+        {0, COLOUR_YELLOW, "\033[43m\033[1;34m"},
+        {0, COLOUR_CYAN, "\033[46m\033[1;37m"},
+        {0, COLOUR_WHITE, "\033[47m\033[1;34m"},
+        {TERM_LIGHT_BG, COLOUR_WHITE, "\033[40m\033[1;33m"},   // the white block is black there
+        {TERM_ZK_BG, COLOUR_BLUE, "\033[44m\033[1;33m"},
+        {TERM_MONO, COLOUR_RED, ""},
+        {TERM_BLOCK_BG, COLOUR_RED, ""},
+        {TERM_ZK, COLOUR_RED, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "flags " << c.flags << ", colour " << c.colour);
+        terminal.flags = c.flags;
+        EXPECT_EQ(set_block_letter_style(c.colour), *c.bytes != '\0');
+        EXPECT_EQ(flushed(), c.bytes);
+    }
 }
