@@ -186,15 +186,15 @@ TEST_F(ConfigLines, ADuplicatedKeyKeepsOnlyItsLastLine)
 TEST_F(ConfigLines, AHundredThousandLinesReadInWellUnderASecond)
 {
     using Clock = std::chrono::steady_clock;
-    struct Shape {
+    struct FileShape {
         const char* what;
         const char* line;  // %d is the line's number
     };
-    const Shape shapes[] = {
+    const FileShape shapes[] = {
         {"a section per line", "[s%d]\nkey=1\n"},
         {"one section, a key per line", "k%d=1\n"},
     };
-    for (const Shape& shape : shapes) {
+    for (const FileShape& shape : shapes) {
         SCOPED_TRACE(shape.what);
         std::string text;
         char line[32];
