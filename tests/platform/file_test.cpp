@@ -196,9 +196,14 @@ TEST_F(PlatformFiles, FileInAFolderThatCannotBeWrittenIsRewrittenInPlace)
     write_file(path, std::string(300, 'o'));
     ASSERT_EQ(chmod(path.c_str(), 0666), 0);
     ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
+    struct stat before{};
+    ASSERT_EQ(stat(path.c_str(), &before), 0);
     EXPECT_TRUE(true_in_child([&] {
         return drop_privileges() && platform_replace_file(path, "level=2\n");
     }));
+    struct stat after{};
+    ASSERT_EQ(stat(path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the same file, not a new one";
     EXPECT_EQ(file_contents(path), "level=2\n");
     EXPECT_EQ(permissions_of(path), 0666u);
     EXPECT_EQ(entries(), std::vector<std::string>{"blokfall.cfg"});
