@@ -118,11 +118,16 @@ void adapt_word(std::string& word);           // American form unless LOCALE_BRI
 // carriage returns and stops at a byte 26, as DOS text files did.
 
 constexpr std::string_view CONFIG_FILE_NAME = "blokfall.cfg";
-constexpr size_t CONFIG_PATH_SIZE = 80;   // the longest path is one less
+constexpr const char* CONFIG_PATH_ENV = "BLOKFALL_CONFIG";  // names the file to use
 constexpr size_t CONFIG_LINE_SIZE = 80;   // a piece holds one less
 
+// Where the file lives, chosen once at start-up: the file BLOKFALL_CONFIG
+// names; else a blokfall.cfg that exists beside the program's own file (a
+// portable install); else the user's own, blokfall/blokfall.cfg in
+// $XDG_CONFIG_HOME or in ~/.config. Without any of them, the current folder.
 struct ConfigFileState {
-    std::string path{CONFIG_FILE_NAME};  // beside the program once set_config_path ran
+    std::string path{CONFIG_FILE_NAME};
+    std::string directory;  // made by the first save when missing; empty: none
 };
 
 inline ConfigFileState config_file;
@@ -212,8 +217,11 @@ void write_tcolors(std::string& text);
 // highscores' section follows them (saving/saving.h).
 std::string config_file_text();
 
-void set_config_path(const char* program_path);
+// Chooses the file's path by the rule above.
+void set_config_path();
 const char* config_path();
+// Makes the user's folder for the file when it is missing, before a save.
+void make_config_directory();
 
 // Empties the store and puts the locale and the file's path back to their
 // start values.

@@ -4,6 +4,8 @@
 
 #include "config/config.h"
 
+#include "platform/platform.h"
+
 #include <unordered_map>
 
 namespace {
@@ -84,6 +86,37 @@ void read_lines_into(ReadState& state, LineSource& source)
     }
 }
 
+// An existing blokfall.cfg in the folder of the program's own file, which
+// keeps portable and older installs where they were.
+std::optional<std::string> file_beside_program()
+{
+    std::optional<std::string> program = platform_executable_path();
+    if (!program)
+        return std::nullopt;
+    std::string path = program->substr(0, program->rfind('/') + 1) + std::string(CONFIG_FILE_NAME);
+    if (!platform_file_exists(path))
+        return std::nullopt;
+    return path;
+}
+
+bool is_absolute(const char* path)
+{
+    return path && path[0] == '/';
+}
+
+// blokfall/ in the user's configuration folder; nothing without an
+// absolute home to find it in.
+std::optional<std::string> user_config_directory()
+{
+    const char* config_home = platform_env("XDG_CONFIG_HOME");
+    if (is_absolute(config_home))
+        return std::string(config_home) + "/blokfall";
+    const char* home = platform_env("HOME");
+    if (is_absolute(home))
+        return std::string(home) + "/.config/blokfall";
+    return std::nullopt;
+}
+
 bool store_is_empty()
 {
     return !config_store.root.first_option && !config_store.root.next;
@@ -91,21 +124,33 @@ bool store_is_empty()
 
 }  // namespace
 
-void set_config_path(const char* program_path)
+void set_config_path()
 {
-    std::string_view program(program_path);
-    size_t separator = program.rfind('/');
-    if (separator == std::string_view::npos)
+    config_file = {};
+    const char* named = platform_env(CONFIG_PATH_ENV);
+    if (named && *named) {
+        config_file.path = named;
         return;
-    if (separator + CONFIG_FILE_NAME.size() >= CONFIG_PATH_SIZE - 1)
+    }
+    if (std::optional<std::string> beside = file_beside_program()) {
+        config_file.path = *beside;
         return;
-    config_file.path = program.substr(0, separator + 1);
-    config_file.path += CONFIG_FILE_NAME;
+    }
+    if (std::optional<std::string> directory = user_config_directory()) {
+        config_file.directory = *directory;
+        config_file.path = *directory + '/' + std::string(CONFIG_FILE_NAME);
+    }
 }
 
 const char* config_path()
 {
     return config_file.path.c_str();
+}
+
+void make_config_directory()
+{
+    if (!config_file.directory.empty())
+        platform_make_directories(config_file.directory);
 }
 
 void read_config_lines(LineSource& source)

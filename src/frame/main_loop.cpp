@@ -116,8 +116,7 @@ void game_series()
 
 int blokfall_main(int argc, char** argv)
 {
-    if (argc > 0)
-        set_config_path(argv[0]);
+    set_config_path();
     read_config();
     clock_start();
     atexit(release_at_exit);

@@ -80,12 +80,38 @@ std::optional<std::string> platform_read_file(const std::string& path, size_t li
 // which a replace creates.
 bool platform_file_writable(const std::string& path);
 
-// Puts bytes in place of the file at path: a temporary file beside it is
-// written whole, synced and renamed over it, so the old file stays as it was
-// whatever fails. The new file keeps the old one's permission bits; a new
-// file gets 0644 under the umask. False when any step failed; no temporary
-// file is left behind.
+// Puts bytes in place of the file at path. A symbolic link is followed:
+// the file it points to is replaced and the link stays. Normally a
+// temporary file beside it, under the fixed name path + ".tmp", is written
+// whole, synced and renamed over it, so the old file stays as it was
+// whatever fails; a temporary file left by a save that was killed is
+// overwritten. The new file keeps the old one's owner and permission bits; a
+// new file gets 0644 under the umask. Where no temporary file can be made or
+// given the old owner, or the rename is refused (a folder this process may
+// not write, another user's file), the file is rewritten in place: written,
+// synced and cut to its new length, and on a failure its old bytes are put
+// back as far as the system lets them. False when the file was not
+// replaced. Callers hold the lock of platform_lock_file, so that no two
+// processes use the temporary name at once.
 bool platform_replace_file(const std::string& path, std::string_view bytes);
+
+// Takes an exclusive advisory lock for the file at path (links followed),
+// waiting while another process holds it: a lock file path + ".lock" beside
+// it, or the file itself where no lock file can be made. The handle for
+// platform_unlock_file, or -1 when no lock could be taken.
+int platform_lock_file(const std::string& path);
+void platform_unlock_file(int lock);
+
+// Whether path names an existing regular file (links followed).
+bool platform_file_exists(const std::string& path);
+
+// The running program's own file as the system knows it (not the name it
+// was started by), or nothing when it cannot be found.
+std::optional<std::string> platform_executable_path();
+
+// Creates the folder path and every missing folder above it, readable and
+// writable by the owner only; true when the folder exists afterwards.
+bool platform_make_directories(const std::string& path);
 
 // Bytes that switch a terminal mode on and off (each at most 64 bytes),
 // kept where the signal handlers reach them: `off` is written whenever the

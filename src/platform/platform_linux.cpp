@@ -1,6 +1,7 @@
 // The platform seam bound to a Linux terminal and file system: standard
 // input and output file descriptors, termios, poll(), CLOCK_MONOTONIC, and
-// files replaced through a temporary file and rename().
+// files replaced through a temporary file and rename() or in place,
+// under an advisory lock.
 
 #include "platform/platform.h"
 
@@ -9,11 +10,14 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <array>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/timerfd.h>
@@ -377,22 +381,91 @@ void platform_raw_mode_off()
 namespace {
 
 constexpr mode_t NEW_FILE_MODE = 0644;
+constexpr mode_t NEW_DIRECTORY_MODE = 0700;
+// Every user who may save the file may open its lock file, whatever the
+// umask of the one who made it; a lock needs only reading.
+constexpr mode_t LOCK_FILE_MODE = 0644;
 constexpr size_t READ_CHUNK = 16 * 1024;
+constexpr int MAX_LINK_DEPTH = 40;  // as the kernel's own limit
+constexpr std::string_view TEMP_SUFFIX = ".tmp";
+constexpr std::string_view LOCK_SUFFIX = ".lock";
 
-// The old file's permissions, or those a new file gets under the umask.
-mode_t file_mode(const std::string& path)
+enum class TempResult { REPLACED, WRITE_FAILED, REFUSED };
+
+// The folder part of a path with its "/", empty for a bare name.
+std::string directory_of(const std::string& path)
 {
-    struct stat status{};
-    if (stat(path.c_str(), &status) == 0)
-        return status.st_mode & 07777;
+    return path.substr(0, path.rfind('/') + 1);
+}
+
+// The file a path finally names: symbolic links followed, also to a file
+// that does not exist yet.
+std::string link_target(const std::string& path)
+{
+    std::string target = path;
+    for (int depth = 0; depth < MAX_LINK_DEPTH; ++depth) {
+        char link[PATH_MAX];
+        ssize_t n = readlink(target.c_str(), link, sizeof link);
+        if (n <= 0 || static_cast<size_t>(n) == sizeof link)
+            return target;
+        std::string next(link, static_cast<size_t>(n));
+        target = next.front() == '/' ? next : directory_of(target) + next;
+    }
+    return target;
+}
+
+// The permissions a new file gets under the umask.
+mode_t new_file_mode()
+{
     mode_t mask = umask(0);
     umask(mask);
     return NEW_FILE_MODE & ~mask;
 }
 
-bool fill_temp_file(int fd, const std::string& path, std::string_view bytes)
+// Gives the open temporary file the owner, group and permissions of the
+// file it replaces (the owner first: a change of owner clears the set-ID
+// bits).
+bool take_owner_and_mode(int fd, const std::string& target)
 {
-    return fchmod(fd, file_mode(path)) == 0 && write_all(fd, bytes) && fsync(fd) == 0;
+    struct stat old{};
+    if (stat(target.c_str(), &old) != 0)
+        return fchmod(fd, new_file_mode()) == 0;
+    struct stat temp{};
+    if (fstat(fd, &temp) != 0)
+        return false;
+    bool same_owner = temp.st_uid == old.st_uid && temp.st_gid == old.st_gid;
+    if (!same_owner && fchown(fd, old.st_uid, old.st_gid) != 0)
+        return false;
+    return fchmod(fd, old.st_mode & 07777) == 0;
+}
+
+bool write_from_start(int fd, std::string_view bytes)
+{
+    return lseek(fd, 0, SEEK_SET) == 0 && write_all(fd, bytes);
+}
+
+// The atomic way: a temporary file written whole, then renamed over the
+// target. REFUSED when this way cannot be taken at all.
+TempResult replace_through_temp(const std::string& target, std::string_view bytes)
+{
+    std::string temp = target + std::string(TEMP_SUFFIX);
+    unlink(temp.c_str());  // left by a save that was killed
+    int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return TempResult::REFUSED;
+    if (!take_owner_and_mode(fd, target)) {
+        close(fd);
+        unlink(temp.c_str());
+        return TempResult::REFUSED;
+    }
+    bool written = write_all(fd, bytes) && fsync(fd) == 0;
+    written = close(fd) == 0 && written;
+    if (written && std::rename(temp.c_str(), target.c_str()) == 0)
+        return TempResult::REPLACED;
+    unlink(temp.c_str());
+    // A full disk would fail in place as well and only risk the old file;
+    // a refused rename (a file mounted on its own) may still be written.
+    return written ? TempResult::REFUSED : TempResult::WRITE_FAILED;
 }
 
 // The bytes up to the end of the file, a read error or limit, whichever
@@ -410,6 +483,42 @@ std::string read_up_to(int fd, size_t limit)
         contents.append(chunk, static_cast<size_t>(n));
     }
     return contents;
+}
+
+bool rewrite_open_file(int fd, std::string_view bytes)
+{
+    return write_from_start(fd, bytes) && fsync(fd) == 0 &&
+           ftruncate(fd, static_cast<off_t>(bytes.size())) == 0 && fsync(fd) == 0;
+}
+
+// For a file whose folder this process may not write: the same inode
+// rewritten. The old bytes are kept in memory to be put back should a step
+// fail; the part a failed write could not reach was never overwritten.
+bool rewrite_in_place(const std::string& target, std::string_view bytes)
+{
+    int fd = open(target.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    std::string old = read_up_to(fd, SIZE_MAX);
+    bool written = rewrite_open_file(fd, bytes);
+    if (!written)
+        rewrite_open_file(fd, old);
+    bool closed = close(fd) == 0;
+    return written && closed;
+}
+
+// Opens the lock file beside target, or target itself where no lock file
+// can be made (a folder this process may not write, where saves rewrite
+// the file in place and it stays the same file).
+int open_lock_file(const std::string& target)
+{
+    std::string lock_path = target + std::string(LOCK_SUFFIX);
+    int fd = open(lock_path.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, LOCK_FILE_MODE);
+    if (fd >= 0) {
+        fchmod(fd, LOCK_FILE_MODE);  // refused, harmlessly, on another user's lock file
+        return fd;
+    }
+    return open(target.c_str(), O_RDONLY | O_CLOEXEC);
 }
 
 }  // namespace
@@ -431,16 +540,60 @@ bool platform_file_writable(const std::string& path)
 
 bool platform_replace_file(const std::string& path, std::string_view bytes)
 {
-    std::string temp_path = path + ".tmpXXXXXX";
-    int fd = mkstemp(temp_path.data());
+    std::string target = link_target(path);
+    TempResult result = replace_through_temp(target, bytes);
+    if (result == TempResult::REFUSED)
+        return rewrite_in_place(target, bytes);
+    return result == TempResult::REPLACED;
+}
+
+int platform_lock_file(const std::string& path)
+{
+    int fd = open_lock_file(link_target(path));
     if (fd < 0)
-        return false;
-    bool written = fill_temp_file(fd, path, bytes);
-    written = close(fd) == 0 && written;
-    if (written && std::rename(temp_path.c_str(), path.c_str()) == 0)
-        return true;
-    unlink(temp_path.c_str());
-    return false;
+        return -1;
+    int locked;
+    do
+        locked = flock(fd, LOCK_EX);
+    while (locked != 0 && errno == EINTR);
+    if (locked == 0)
+        return fd;
+    close(fd);
+    return -1;
+}
+
+void platform_unlock_file(int lock)
+{
+    if (lock >= 0)
+        close(lock);  // closing lets the lock go
+}
+
+bool platform_file_exists(const std::string& path)
+{
+    struct stat status{};
+    return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+std::optional<std::string> platform_executable_path()
+{
+    char path[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", path, sizeof path);
+    if (n <= 0 || static_cast<size_t>(n) == sizeof path)
+        return std::nullopt;
+    return std::string(path, static_cast<size_t>(n));
+}
+
+bool platform_make_directories(const std::string& path)
+{
+    for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+        std::string folder = path.substr(0, slash);
+        struct stat status{};
+        bool exists = stat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+        if (!exists && mkdir(folder.c_str(), NEW_DIRECTORY_MODE) != 0)
+            return false;
+        if (slash == std::string::npos)
+            return true;
+    }
 }
 
 void platform_exit(int status)

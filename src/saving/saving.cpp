@@ -17,9 +17,8 @@ std::string saved_file_text()
     return text;
 }
 
-}  // namespace
-
-int save_config()
+// Takes in what the file holds now and writes the merged whole back.
+int merge_and_write()
 {
     read_config();  // reads only when the store is empty, keeping the file's options
     load_highscores(nullptr);  // entries another run saved meanwhile survive
@@ -32,6 +31,19 @@ int save_config()
         return 0;  // the store keeps what could not be saved
     clear_store();
     return 1;
+}
+
+}  // namespace
+
+int save_config()
+{
+    make_config_directory();
+    // Another run saving at the same time waits, then merges what this one
+    // wrote, so neither loses the other's highscores.
+    int lock = platform_lock_file(config_file.path);
+    int saved = merge_and_write();
+    platform_unlock_file(lock);
+    return saved;
 }
 
 void save_config_at_exit()

@@ -3,15 +3,17 @@
 // store (config/) followed by the highscore table (highscores/); each of
 // those folders knows only its own part. A save first takes in what the
 // file holds now, its settings while the store is empty and always its
-// highscores, so two runs sharing the file keep each other's entries.
+// highscores, so two runs sharing the file keep each other's entries; it
+// holds the file's lock from that reading to the end of its writing, so two
+// runs saving at the same moment take turns.
 
 #include <optional>
 #include <string_view>
 
 #include "highscores/highscores.h"
 
-// Merges the file, writes the settings and the table in its place and
-// empties the store: 1, or 0 when the file was not written (also when this
+// Makes the user's folder when missing, then under the lock merges the
+// file, writes the settings and the table in its place and empties the store: 1, or 0 when the file was not written (also when this
 // process may not write it), and the store then keeps its content.
 int save_config();
 // save_config; on failure prints the error with the file's path.

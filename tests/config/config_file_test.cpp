@@ -372,26 +372,61 @@ TEST_F(ConfigBindings, SpecialKeyNamesGiveTheirBytes)
 
 using ConfigPath = BlokfallTest;
 
-TEST_F(ConfigPath, FileLiesBesideTheProgram)
+// The environment and the files present, and the path they give.
+struct PathCase {
+    const char* config_env;       // BLOKFALL_CONFIG
+    const char* config_home;      // XDG_CONFIG_HOME
+    const char* home;             // HOME
+    const char* program;          // the program's own file
+    const char* file_beside;      // a file that exists
+    std::string path;
+    std::string directory;        // made by the first save
+};
+
+TEST_F(ConfigPath, FileNamedByTheEnvironmentThenBesideTheProgramThenTheUsersOwn)
 {
-    const std::string dir66(65, 'd');
-    struct PathCase {
-        std::string program;
-        std::string path;
-    };
     const std::vector<PathCase> cases = {
-        {"/usr/games/blokfall", "/usr/games/blokfall.cfg"},
-        {"./blokfall", "./blokfall.cfg"},
-        {"blokfall", "blokfall.cfg"},
-        {"/" + dir66 + "/blokfall", "/" + dir66 + "/blokfall.cfg"},  // 79 characters
-        {"/" + dir66 + "d/blokfall", "blokfall.cfg"},                // would be 80
+        {"/tmp/mine.cfg", "/xdg", "/home/kim", "/opt/bf/blokfall", "/opt/bf/blokfall.cfg", "/tmp/mine.cfg", ""},
+        {"relative.cfg", nullptr, "/home/kim", nullptr, nullptr, "relative.cfg", ""},
+        {"", nullptr, "/home/kim", "/opt/bf/blokfall", "/opt/bf/blokfall.cfg", "/opt/bf/blokfall.cfg", ""},
+        {nullptr, "/xdg", "/home/kim", "/opt/bf/blokfall", "/opt/bf/blokfall.cfg", "/opt/bf/blokfall.cfg", ""},
+        {nullptr, "/xdg", "/home/kim", "/usr/games/blokfall", "/opt/bf/blokfall.cfg",
+         "/xdg/blokfall/blokfall.cfg", "/xdg/blokfall"},
+        {nullptr, nullptr, "/home/kim", "/usr/games/blokfall", nullptr,
+         "/home/kim/.config/blokfall/blokfall.cfg", "/home/kim/.config/blokfall"},
+        {nullptr, "", "/home/kim", nullptr, nullptr,
+         "/home/kim/.config/blokfall/blokfall.cfg", "/home/kim/.config/blokfall"},
+        {nullptr, "xdg", "/home/kim", nullptr, nullptr,
+         "/home/kim/.config/blokfall/blokfall.cfg", "/home/kim/.config/blokfall"},
+        {nullptr, nullptr, "home", nullptr, nullptr, "blokfall.cfg", ""},
+        {nullptr, nullptr, nullptr, nullptr, nullptr, "blokfall.cfg", ""},
     };
     for (const PathCase& c : cases) {
-        SCOPED_TRACE(c.program);
-        config_file = {};
-        set_config_path(c.program.c_str());
+        SCOPED_TRACE(c.path + " from " + (c.program ? c.program : "(none)"));
+        fake_reset();
+        fake_set_env("BLOKFALL_CONFIG", c.config_env);
+        fake_set_env("XDG_CONFIG_HOME", c.config_home);
+        fake_set_env("HOME", c.home);
+        if (c.program)
+            fake_set_executable(c.program);
+        if (c.file_beside)
+            fake_set_file(c.file_beside, "level=3\n");
+        set_config_path();
         EXPECT_EQ(config_path(), c.path);
+        EXPECT_EQ(config_file.directory, c.directory);
     }
+}
+
+TEST_F(ConfigPath, FirstSaveMakesTheUsersFolderAndWritesTheFileThere)
+{
+    fake_set_env("HOME", "/home/kim");
+    set_config_path();
+    set_option("", "level", 7, OPT_INT);
+    ASSERT_EQ(save_config(), 1);
+    const std::vector<std::string>& log = fake_file_log();
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.front(), "mkdir /home/kim/.config/blokfall");
+    EXPECT_EQ(fake_file("/home/kim/.config/blokfall/blokfall.cfg").value_or("").substr(0, 8), "level=7\n");
 }
 
 // ---- Files ------------------------------------------------------------------

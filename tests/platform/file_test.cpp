@@ -14,6 +14,8 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -173,6 +175,144 @@ TEST_F(PlatformFiles, ReadOnlyFileIsNotWritableForAnOrdinaryUser)
         return drop_privileges() && !platform_file_writable(read_only) &&
                platform_file_writable(writable) && platform_file_writable(dir + "/missing.cfg");
     }));
+}
+
+TEST_F(PlatformFiles, LinkedFileIsReplacedAndTheLinkStays)
+{
+    const std::string target = dir + "/real/blokfall.cfg";
+    fs::create_directory(dir + "/real");
+    write_file(target, "level=1\n");
+    ASSERT_EQ(symlink("real/blokfall.cfg", path.c_str()), 0);
+    ASSERT_TRUE(platform_replace_file(path, "level=2\n"));
+    EXPECT_TRUE(fs::is_symlink(path));
+    EXPECT_EQ(file_contents(target), "level=2\n");
+    EXPECT_EQ(entries(), (std::vector<std::string>{"blokfall.cfg", "real"}));
+}
+
+// A shared game folder: the folder belongs to root, the file may be written
+// by everyone.
+TEST_F(PlatformFiles, FileInAFolderThatCannotBeWrittenIsRewrittenInPlace)
+{
+    write_file(path, std::string(300, 'o'));
+    ASSERT_EQ(chmod(path.c_str(), 0666), 0);
+    ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
+    struct stat before{};
+    ASSERT_EQ(stat(path.c_str(), &before), 0);
+    EXPECT_TRUE(true_in_child([&] {
+        return drop_privileges() && platform_replace_file(path, "level=2\n");
+    }));
+    struct stat after{};
+    ASSERT_EQ(stat(path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the same file, not a new one";
+    EXPECT_EQ(file_contents(path), "level=2\n");
+    EXPECT_EQ(permissions_of(path), 0666u);
+    EXPECT_EQ(entries(), std::vector<std::string>{"blokfall.cfg"});
+}
+
+TEST_F(PlatformFiles, FailedRewriteInPlaceLeavesTheOldFile)
+{
+    const std::string old = "level=1\n[term]\nbg=1\n";
+    write_file(path, old);
+    ASSERT_EQ(chmod(path.c_str(), 0666), 0);
+    ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
+    EXPECT_TRUE(true_in_child([&] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{10, 10};
+        return drop_privileges() && setrlimit(RLIMIT_FSIZE, &limit) == 0 &&
+               !platform_replace_file(path, std::string(200, 'x'));
+    }));
+    EXPECT_EQ(file_contents(path), old);
+}
+
+// The next save overwrites what a save killed midway left behind.
+TEST_F(PlatformFiles, TemporaryFileOfAKilledSaveDoesNotStay)
+{
+    write_file(path, "level=1\n");
+    EXPECT_FALSE(true_in_child([&] {
+        rlimit limit{10, 10};  // SIGXFSZ ends the child in the middle of its write
+        return setrlimit(RLIMIT_FSIZE, &limit) == 0 && platform_replace_file(path, std::string(200, 'x'));
+    }));
+    EXPECT_EQ(entries(), (std::vector<std::string>{"blokfall.cfg", "blokfall.cfg.tmp"}));
+    ASSERT_TRUE(platform_replace_file(path, "level=2\n"));
+    EXPECT_EQ(file_contents(path), "level=2\n");
+    EXPECT_EQ(entries(), std::vector<std::string>{"blokfall.cfg"});
+}
+
+TEST_F(PlatformFiles, RootKeepsTheOwnerAndModeOfAnotherUsersFile)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to own a file for another user";
+    write_file(path, "level=1\n");
+    ASSERT_EQ(chown(path.c_str(), UNPRIVILEGED_ID, UNPRIVILEGED_ID), 0);
+    ASSERT_EQ(chmod(path.c_str(), 0600), 0);
+    ASSERT_TRUE(platform_replace_file(path, "level=2\n"));
+    struct stat status{};
+    ASSERT_EQ(stat(path.c_str(), &status), 0);
+    EXPECT_EQ(status.st_uid, UNPRIVILEGED_ID);
+    EXPECT_EQ(status.st_gid, UNPRIVILEGED_ID);
+    EXPECT_EQ(status.st_mode & 07777, 0600u);
+    EXPECT_EQ(file_contents(path), "level=2\n");
+    ASSERT_EQ(chmod(dir.c_str(), 0777), 0);
+    EXPECT_TRUE(true_in_child([&] { return drop_privileges() && platform_replace_file(path, "level=3\n"); }));
+    EXPECT_EQ(file_contents(path), "level=3\n");
+}
+
+// Whether another process could lock the lock file now.
+bool lock_is_free(const std::string& lock_path)
+{
+    return true_in_child([&] {
+        int fd = open(lock_path.c_str(), O_RDONLY);
+        return fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0;
+    });
+}
+
+TEST_F(PlatformFiles, LockIsHeldOnTheFileBesideUntilLetGo)
+{
+    int lock = platform_lock_file(path);
+    ASSERT_GE(lock, 0);
+    EXPECT_FALSE(lock_is_free(path + ".lock"));
+    platform_unlock_file(lock);
+    EXPECT_TRUE(lock_is_free(path + ".lock"));
+}
+
+// Where no lock file can be made, the file itself is locked: saves there
+// rewrite it in place, so it stays the same file.
+TEST_F(PlatformFiles, LockInAFolderThatCannotBeWrittenIsOnTheFile)
+{
+    write_file(path, "level=1\n");
+    ASSERT_EQ(chmod(path.c_str(), 0666), 0);
+    ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
+    EXPECT_TRUE(true_in_child([&] {
+        if (!drop_privileges())
+            return false;
+        int lock = platform_lock_file(path);
+        bool held = lock >= 0 && !lock_is_free(path);
+        platform_unlock_file(lock);
+        return held && lock_is_free(path);
+    }));
+}
+
+TEST_F(PlatformFiles, MissingFoldersAreMadeForTheOwnerOnly)
+{
+    const std::string folder = dir + "/config/blokfall";
+    mode_t old_mask = umask(0022);
+    bool made = platform_make_directories(folder);
+    umask(old_mask);
+    ASSERT_TRUE(made);
+    EXPECT_EQ(permissions_of(dir + "/config"), 0700u);
+    EXPECT_EQ(permissions_of(folder), 0700u);
+    EXPECT_TRUE(platform_make_directories(folder));
+    write_file(dir + "/file", "x");
+    EXPECT_FALSE(platform_make_directories(dir + "/file/blokfall"));
+}
+
+TEST_F(PlatformFiles, ExistingRegularFilesAndTheProgramsOwnPath)
+{
+    write_file(path, "level=1\n");
+    EXPECT_TRUE(platform_file_exists(path));
+    EXPECT_FALSE(platform_file_exists(dir));
+    EXPECT_FALSE(platform_file_exists(dir + "/missing"));
+    EXPECT_EQ(platform_executable_path(), fs::read_symlink("/proc/self/exe").string());
 }
 
 }  // namespace

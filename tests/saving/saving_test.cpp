@@ -78,4 +78,22 @@ TEST_F(AddHighscore, FailedSaveKeepsTheEntryInTheTable)
     EXPECT_EQ(table_words(), (Words{"KIM 23456"}));
 }
 
+// Another run's save cannot come between reading the stored highscores and
+// writing the merged table: both happen under the lock, on every way out.
+TEST_F(AddHighscore, SaveReadsMergesAndWritesUnderTheLock)
+{
+    const std::string path = config_file.path;
+    write_file("blokfall.cfg", "[hiscore]\n" + line_of("OLD", 30000));
+    ASSERT_EQ(add_highscore("KIM"), 1);
+    EXPECT_EQ(fake_file_log(), (Words{"lock " + path, "read " + path, "read " + path,
+                                      "replace " + path, "unlock 3"}));
+
+    fake_set_read_only(path);
+    EXPECT_EQ(save_config(), 0);
+    const std::vector<std::string>& log = fake_file_log();
+    ASSERT_GE(log.size(), 7u);
+    EXPECT_EQ(log[5], "lock " + path);
+    EXPECT_EQ(log.back(), "unlock 4");
+}
+
 }  // namespace

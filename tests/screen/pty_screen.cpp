@@ -85,22 +85,27 @@ const VTermScreenCallbacks SCREEN_CALLBACKS = {nullptr, nullptr, nullptr, track_
                                                nullptr, nullptr, nullptr, nullptr};
 
 // Runs in the child between fork and exec.
-[[noreturn]] void exec_blokfall(const std::string& program, const std::vector<std::string>& args,
-                                const EnvVars& env)
+[[noreturn]] void exec_blokfall(const ProgramDir& dir, bool through_path,
+                                const std::vector<std::string>& args, const EnvVars& env)
 {
     // Tests that end the program with SIGABRT or SIGSEGV want no core files.
     rlimit no_core{0, 0};
     setrlimit(RLIMIT_CORE, &no_core);
-    for (const char* name : {"COLUMNS", "LINES", "LANG", "LC_ALL", "LC_CTYPE"})
+    for (const char* name : {"COLUMNS", "LINES", "LANG", "LC_ALL", "LC_CTYPE", "XDG_CONFIG_HOME"})
         unsetenv(name);
     setenv("TERM", "xterm", 1);
+    // Each test's own file, unless the test gives another rule its turn.
+    setenv("BLOKFALL_CONFIG", dir.config_file().c_str(), 1);
     for (const auto& [name, value] : env)
         setenv(name.c_str(), value.c_str(), 1);
-    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    std::string program = through_path ? "blokfall" : dir.program();
+    if (through_path)
+        setenv("PATH", dir.directory().c_str(), 1);
+    std::vector<char*> argv{program.data()};
     for (const std::string& arg : args)
         argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
+    execvp(program.c_str(), argv.data());
     _exit(127);
 }
 
@@ -157,14 +162,13 @@ bool PtyScreen::start(const std::vector<std::string>& args, const EnvVars& env)
             _exit(126);
         if (child_setup_)
             child_setup_();
-        exec_blokfall(program_dir_.program(), args, env);
+        exec_blokfall(program_dir_, through_path_, args, env);
     }
     return true;
 }
 
 ProgramDir::ProgramDir()
 {
-    // /tmp keeps the file's path well within the program's 79 characters.
     char pattern[] = "/tmp/blokfall-test-XXXXXX";
     if (mkdtemp(pattern) == nullptr)
         return;
@@ -177,6 +181,13 @@ ProgramDir::~ProgramDir()
 {
     if (!dir_.empty())
         std::filesystem::remove_all(dir_);
+}
+
+bool ProgramDir::copy_program() const
+{
+    std::error_code error;
+    std::filesystem::remove(program(), error);
+    return std::filesystem::copy_file(BLOKFALL_BINARY, program(), error);
 }
 
 void ProgramDir::write_config(const std::string& text) const

@@ -38,9 +38,9 @@ using EnvVars = std::vector<std::pair<std::string, std::string>>;
 // Equal input, output, control and local modes and control characters.
 bool same_terminal_settings(const termios& a, const termios& b);
 
-// A scratch directory holding a link to blokfall: the program keeps its
-// configuration file beside its own path, so every test gets a file of its
-// own and leaves nothing in the build directory.
+// A scratch directory holding a link to blokfall and the test's own
+// configuration file, which BLOKFALL_CONFIG names, so every test gets a file
+// of its own and leaves nothing in the build directory or the home folder.
 class ProgramDir {
 public:
     ProgramDir();
@@ -49,7 +49,11 @@ public:
     ProgramDir& operator=(const ProgramDir&) = delete;
 
     bool ready() const { return !dir_.empty(); }
+    std::string directory() const { return dir_; }
     std::string program() const { return dir_ + "/blokfall"; }
+    // A copy of the binary in place of the link, so that the program's own
+    // file lies in this directory.
+    bool copy_program() const;
     std::string config_file() const { return dir_ + "/blokfall.cfg"; }
     void write_config(const std::string& text) const;
     // The file's lines without line ends; nothing when there is no file.
@@ -74,8 +78,10 @@ public:
     PtyScreen(const PtyScreen&) = delete;
     PtyScreen& operator=(const PtyScreen&) = delete;
 
-    // Starts blokfall with the arguments, TERM=xterm and the extra variables
-    // (COLUMNS, LINES and LANG of the calling environment are removed).
+    // Starts blokfall with the arguments, TERM=xterm, BLOKFALL_CONFIG naming
+    // the program directory's file and the extra variables, which may replace
+    // these (COLUMNS, LINES, LANG and XDG_CONFIG_HOME of the calling
+    // environment are removed).
     bool start(const std::vector<std::string>& args = {}, const EnvVars& env = {});
     // The scratch directory the program runs from (its configuration file lives there).
     const ProgramDir& program_dir() const { return program_dir_; }
@@ -83,6 +89,9 @@ public:
     // Runs in the child just before blokfall starts: to change its standard
     // input or output, its limits or its signal mask.
     void set_child_setup(std::function<void()> setup) { child_setup_ = std::move(setup); }
+    // Starts the program by its bare name, found through PATH (the program
+    // directory only), as a shell does.
+    void start_through_path() { through_path_ = true; }
 
     void send(std::string_view bytes);
     void send_signal(int signal_number);
@@ -129,6 +138,7 @@ private:
 
     std::string written_;
     bool reports_key_events_ = false;
+    bool through_path_ = false;
     size_t flags_scan_from_ = 0;          // where the search for the next query goes on
     int master_fd_ = -1;
     int slave_fd_ = -1;

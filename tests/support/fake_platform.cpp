@@ -8,6 +8,7 @@
 #include <deque>
 #include <map>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -41,6 +42,9 @@ struct FakePlatform {
     void (*write_held)();
     uint32_t stop_ms;
     std::vector<FakeWaitMark> wait_marks;
+    std::optional<std::string> executable;  // the program's own path
+    std::vector<std::string> file_log;      // the file operations, in order
+    int next_lock;                          // the handle the next lock gives (3 at reset)
 };
 
 FakePlatform fake;
@@ -69,7 +73,7 @@ void fake_reset()
 {
     // Standard input is a terminal whose Backspace sends 0x7F, as nearly
     // every Linux terminal's does.
-    fake = FakePlatform{1000, {}, {}, {}, 0, 0, false, {}, {}, {}, {}, {}, {}, true, 0x7F, {}, nullptr, UINT32_MAX, {}};
+    fake = FakePlatform{1000, {}, {}, {}, 0, 0, false, {}, {}, {}, {}, {}, {}, true, 0x7F, {}, nullptr, UINT32_MAX, {}, {}, {}, 3};
 }
 
 uint32_t fake_now() { return fake.now_ms; }
@@ -135,6 +139,8 @@ void fake_set_erase_byte(int byte) { fake.erase_byte = byte; }
 const std::string& fake_error_output() { return fake.error_output; }
 void fake_stop_at(uint32_t stop_ms) { fake.stop_ms = stop_ms; }
 const std::vector<FakeWaitMark>& fake_wait_marks() { return fake.wait_marks; }
+void fake_set_executable(const std::string& path) { fake.executable = path; }
+const std::vector<std::string>& fake_file_log() { return fake.file_log; }
 
 uint32_t platform_now_ms() { return fake.now_ms; }
 uint32_t platform_calendar_seconds() { return 1234567; }
@@ -216,6 +222,7 @@ bool platform_signal_for_byte(uint8_t byte)
 
 std::optional<std::string> platform_read_file(const std::string& path, size_t limit)
 {
+    fake.file_log.push_back("read " + path);
     std::optional<std::string> bytes = fake_file(path);
     if (bytes)
         bytes->resize(std::min(bytes->size(), limit));
@@ -230,9 +237,30 @@ bool platform_file_writable(const std::string& path)
 
 bool platform_replace_file(const std::string& path, std::string_view bytes)
 {
+    fake.file_log.push_back("replace " + path);
     if (fake.failing_replaces.count(path))
         return false;
     fake.files[path].bytes = bytes;  // a replaced file keeps its permissions
+    return true;
+}
+
+int platform_lock_file(const std::string& path)
+{
+    fake.file_log.push_back("lock " + path);
+    return fake.next_lock++;
+}
+
+void platform_unlock_file(int lock)
+{
+    fake.file_log.push_back("unlock " + std::to_string(lock));
+}
+
+bool platform_file_exists(const std::string& path) { return fake.files.count(path) != 0; }
+std::optional<std::string> platform_executable_path() { return fake.executable; }
+
+bool platform_make_directories(const std::string& path)
+{
+    fake.file_log.push_back("mkdir " + path);
     return true;
 }
 

@@ -10,7 +10,8 @@
 //
 // Files live in a table of path and bytes that starts empty; there are no
 // folders. A replace puts the bytes in place whole or, where the test made
-// it fail, leaves the old file as it was.
+// it fail, leaves the old file as it was. Reads, replaces, locks (each a new
+// handle, never held against anyone) and folders made are logged in order.
 
 #include <cstdint>
 #include <optional>
@@ -41,7 +42,9 @@ void fake_fail_replace(const std::string& path, bool fails);
 void fake_set_input_terminal(bool is_terminal);  // standard input a terminal (true at reset)
 void fake_set_erase_byte(int byte);      // the terminal's erase character (0x7F at reset)
 const std::string& fake_error_output();  // what was written to standard error
-
+void fake_set_executable(const std::string& path);  // the program's own path (none at reset)
+// "read PATH", "replace PATH", "lock PATH", "unlock HANDLE", "mkdir PATH".
+const std::vector<std::string>& fake_file_log();
 
 // For sessions of the whole program: from stop_ms on, a wait or sleep with no
 // key left ends the session by throwing FakeSessionOver. Every wait and sleep

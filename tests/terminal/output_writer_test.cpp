@@ -148,7 +148,8 @@ void run_program(const Session& session, bool plain, const std::string& program)
 {
     reset_program_state();
     set_plain_output(plain);
-    set_config_path(program.c_str());
+    fake_set_env("BLOKFALL_CONFIG", (program + ".cfg").c_str());
+    set_config_path();
     fake_set_env("BLOKFALL_SEED", "7");
     read_config();
     read_screen_size();
