@@ -27,7 +27,10 @@ int merge_and_write()
     // overwritten in place.
     if (!platform_file_writable(config_file.path))
         return 0;
-    if (!platform_replace_file(config_file.path, text))
+    // A file that already holds these bytes is left alone: the sync of a
+    // replace costs milliseconds at every game start.
+    bool unchanged = platform_read_file(config_file.path, text.size() + 1) == text;
+    if (!unchanged && !platform_replace_file(config_file.path, text))
         return 0;  // the store keeps what could not be saved
     clear_store();
     return 1;

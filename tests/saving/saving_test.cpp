@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 
 #include "config/config.h"
@@ -85,15 +86,32 @@ TEST_F(AddHighscore, SaveReadsMergesAndWritesUnderTheLock)
     const std::string path = config_file.path;
     write_file("blokfall.cfg", "[hiscore]\n" + line_of("OLD", 30000));
     ASSERT_EQ(add_highscore("KIM"), 1);
-    EXPECT_EQ(fake_file_log(), (Words{"lock " + path, "read " + path, "read " + path,
+    // Read for the settings, for the highscores and to compare with the new text.
+    EXPECT_EQ(fake_file_log(), (Words{"lock " + path, "read " + path, "read " + path, "read " + path,
                                       "replace " + path, "unlock 3"}));
 
     fake_set_read_only(path);
     EXPECT_EQ(save_config(), 0);
     const std::vector<std::string>& log = fake_file_log();
-    ASSERT_GE(log.size(), 7u);
-    EXPECT_EQ(log[5], "lock " + path);
+    ASSERT_GE(log.size(), 8u);
+    EXPECT_EQ(log[6], "lock " + path);
     EXPECT_EQ(log.back(), "unlock 4");
+}
+
+// A save that would write the bytes the file already holds leaves it alone.
+TEST_F(AddHighscore, AnUnchangedFileIsNotWrittenAgain)
+{
+    write_file("blokfall.cfg", "[hiscore]\n" + line_of("OLD", 30000));
+    ASSERT_EQ(add_highscore("KIM"), 1);
+    const std::string saved = read_file("blokfall.cfg");
+    const size_t replaces = std::count(fake_file_log().begin(), fake_file_log().end(),
+                                       "replace " + config_file.path);
+    ASSERT_EQ(replaces, 1u);
+
+    EXPECT_EQ(save_config(), 1);
+    EXPECT_EQ(std::count(fake_file_log().begin(), fake_file_log().end(), "replace " + config_file.path),
+              static_cast<std::ptrdiff_t>(replaces));
+    EXPECT_EQ(read_file("blokfall.cfg"), saved);
 }
 
 }  // namespace
