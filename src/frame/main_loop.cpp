@@ -35,6 +35,13 @@ int play_and_set_up_again()
     return run_game_setup();
 }
 
+// What lies under every menu: the title, while the menu layout shows.
+void paint_menu_screen()
+{
+    if (menu_mode == 1)
+        show_title();
+}
+
 }  // namespace
 
 void reset_frame()
@@ -68,6 +75,7 @@ void main_menu_loop()
 {
     term_start();
     atexit(term_stop);
+    set_screen_painter(paint_menu_screen);
     start_key_events();
     if (drawing.bg_dot == 0)
         set_bg_dot(DOT_CHAR);

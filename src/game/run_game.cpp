@@ -7,15 +7,15 @@
 #include "game/two_player.h"
 #include "highscores/highscores.h"
 #include "menus/menus.h"
+#include "terminal/terminal.h"
 
 namespace {
 
 // Bit 0x08 of the stored mode only places the main menu's highlight.
 constexpr uint8_t MENU_HIGHLIGHT_FLAG = 0x08;
 
-}  // namespace
-
-int run_game()
+// The game on its own screen; the result of run_game.
+int play_game()
 {
     reset_player(current_game->players[0]);
     if (is_two_player_game()) {
@@ -30,4 +30,14 @@ int run_game()
     if (play_single_game() == 0)
         return 0;
     return game_over_screen();
+}
+
+}  // namespace
+
+int run_game()
+{
+    ScreenPainter menu_painter = set_screen_painter(paint_game_screen);
+    int r = play_game();
+    set_screen_painter(menu_painter);
+    return r;
 }

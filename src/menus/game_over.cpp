@@ -186,7 +186,7 @@ void show_highscores()
         new_line(x);
     }
     flush_output();
-    if ((wait_key_forever(READ_GENERAL) & 0xFF) == MENU_KEY_QUIT)
+    if ((wait_key_repainting(READ_GENERAL) & 0xFF) == MENU_KEY_QUIT)
         platform_exit(0);
     clear_rect(0, y, 0, terminal.content_bottom - y);
 }

@@ -53,6 +53,10 @@ struct LinuxTerminal {
 
 LinuxTerminal linux_terminal{};
 
+// Set by a continue, a size change or a suspend that came back; the next
+// key read turns it into a redraw of the current screen.
+volatile sig_atomic_t screen_event_pending = 0;
+
 // Every signal whose default action ends the process; each of them first
 // gives the terminal back.
 constexpr int FATAL_SIGNALS[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT, SIGPIPE, SIGXFSZ,
@@ -128,6 +132,14 @@ void set_handler(int signal_number, void (*handler)(int))
     sigaction(signal_number, &action, nullptr);
 }
 
+void set_signal_blocked(int signal_number, bool blocked)
+{
+    sigset_t only{};
+    sigemptyset(&only);
+    sigaddset(&only, signal_number);
+    sigprocmask(blocked ? SIG_BLOCK : SIG_UNBLOCK, &only, nullptr);
+}
+
 // Gives the terminal back, then ends as the signal's default action does,
 // so the shell sees the real cause. The handler of every fatal signal.
 [[noreturn]] void die_of(int signal_number)
@@ -135,11 +147,16 @@ void set_handler(int signal_number, void (*handler)(int))
     leave_terminal_as_found();
     set_handler(signal_number, SIG_DFL);
     raise(signal_number);
-    sigset_t only{};
-    sigemptyset(&only);
-    sigaddset(&only, signal_number);
-    sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    set_signal_blocked(signal_number, false);
     _exit(128 + signal_number);  // not reached while the default action ends the process
+}
+
+// Takes the terminal back if a stop left it, and asks for a repaint.
+void come_back_from_stop()
+{
+    if (linux_terminal.held == TERMINAL_STOPPED)
+        take_terminal_again();
+    screen_event_pending = 1;
 }
 
 void on_stop_signal(int)
@@ -148,24 +165,36 @@ void on_stop_signal(int)
     leave_terminal_as_found();
     if (was_held)
         linux_terminal.held = TERMINAL_STOPPED;
-    // Blocked while this handler runs; the stop comes when it returns.
+    // The stop happens inside raise. Without a job-control shell above us
+    // (an orphaned process group) the kernel drops it and raise returns at
+    // once; either way the game takes its terminal back here.
     set_handler(SIGTSTP, SIG_DFL);
+    set_signal_blocked(SIGTSTP, false);
     raise(SIGTSTP);
+    set_signal_blocked(SIGTSTP, true);
+    set_handler(SIGTSTP, on_stop_signal);
+    come_back_from_stop();
 }
 
+// Also reached when another process sent the stop (SIGSTOP, which no
+// handler sees); the screen was left as it was, so only the repaint is due.
 void on_continue_signal(int)
 {
-    set_handler(SIGTSTP, on_stop_signal);
-    if (linux_terminal.held == TERMINAL_STOPPED)
-        take_terminal_again();
+    come_back_from_stop();
 }
 
-void set_game_handlers(void (*fatal)(int), void (*stop)(int), void (*resume)(int))
+void on_size_change(int)
+{
+    screen_event_pending = 1;
+}
+
+void set_game_handlers(void (*fatal)(int), void (*stop)(int), void (*resume)(int), void (*resize)(int))
 {
     for (int signal_number : FATAL_SIGNALS)
         set_handler(signal_number, fatal);
     set_handler(SIGTSTP, stop);
     set_handler(SIGCONT, resume);
+    set_handler(SIGWINCH, resize);
 }
 
 // The terminal went away (end of input, or a read error): end as after a
@@ -191,6 +220,8 @@ uint32_t platform_calendar_seconds()
 
 bool platform_wait_input(int limit_ms)
 {
+    if (screen_event_pending)
+        return true;
     if (limit_ms < 0)
         limit_ms = 0;
     // Linux lets a poll timeout end late by a thousandth of its length, so a
@@ -204,7 +235,7 @@ bool platform_wait_input(int limit_ms)
         // A hangup or a bad descriptor counts as waiting input too: the read
         // finds out and ends the program rather than polling on forever.
         int ready = poll(&input, 1, slice);
-        if (ready > 0)
+        if (ready > 0 || screen_event_pending)
             return true;
         if (ready < 0 && errno != EINTR)
             return false;
@@ -215,7 +246,9 @@ bool platform_wait_input(int limit_ms)
 
 int platform_read_byte()
 {
-    if (!platform_wait_input(0))
+    // Only a byte counts here, not a screen event, or the read would block.
+    pollfd input{INPUT_FD, POLLIN, 0};
+    if (poll(&input, 1, 0) <= 0)
         return -1;
     unsigned char byte = 0;
     ssize_t n = read(INPUT_FD, &byte, 1);
@@ -287,7 +320,7 @@ void platform_raw_mode_on(std::string_view enter_bytes, std::string_view leave_b
     keep_control_bytes(linux_terminal.enter, enter_bytes);
     keep_control_bytes(linux_terminal.leave, leave_bytes);
     use_signal_stack();
-    set_game_handlers(die_of, on_stop_signal, on_continue_signal);
+    set_game_handlers(die_of, on_stop_signal, on_continue_signal, on_size_change);
     take_terminal_again();
 }
 
@@ -296,7 +329,7 @@ void platform_raw_mode_off()
     if (linux_terminal.held == TERMINAL_FREE)
         return;
     leave_terminal_as_found();
-    set_game_handlers(SIG_DFL, SIG_DFL, SIG_DFL);
+    set_game_handlers(SIG_DFL, SIG_DFL, SIG_DFL, SIG_DFL);
 }
 
 // ---- Files -----------------------------------------------------------------
@@ -391,5 +424,13 @@ bool platform_signal_for_byte(uint8_t byte)
     if (signal_number == 0)
         return false;
     raise(signal_number);
+    return true;
+}
+
+bool platform_take_screen_event()
+{
+    if (!screen_event_pending)
+        return false;
+    screen_event_pending = 0;
     return true;
 }

@@ -236,11 +236,11 @@ TEST_F(SingleGame, PauseDropsKeysForHalfASecond)
     enter(PIECE_T);
     push_at(400, ESC);
     push_at(600, "k");
-    EXPECT_EQ(pause_game(), 2);
+    EXPECT_EQ(pause_game(false), 2);
     EXPECT_EQ(game.state, GAME_RUNNING);
 
     push_at(500, ESC);
-    EXPECT_EQ(pause_game(), -2);
+    EXPECT_EQ(pause_game(false), -2);
     EXPECT_EQ(game.state, GAME_READY);
 }
 

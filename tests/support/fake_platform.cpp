@@ -38,6 +38,7 @@ struct FakePlatform {
     bool input_is_terminal;
     int erase_byte;
     std::string error_output;
+    std::deque<uint32_t> screen_events;  // times of a stop come back or a size change
 };
 
 FakePlatform fake;
@@ -49,13 +50,29 @@ bool byte_ready()
     return !fake.keys.empty() && fake.keys.front().at_ms <= fake.now_ms;
 }
 
+bool screen_event_ready()
+{
+    return !fake.screen_events.empty() && fake.screen_events.front() <= fake.now_ms;
+}
+
+// When the next scripted byte or screen event comes; none: the largest time.
+uint32_t next_input_at()
+{
+    uint32_t at = UINT32_MAX;
+    if (!fake.keys.empty())
+        at = fake.keys.front().at_ms;
+    if (!fake.screen_events.empty())
+        at = std::min(at, fake.screen_events.front());
+    return at;
+}
+
 }  // namespace
 
 void fake_reset()
 {
     // Standard input is a terminal whose Backspace sends 0x7F, as nearly
     // every Linux terminal's does.
-    fake = FakePlatform{1000, {}, {}, {}, 0, 0, false, {}, {}, {}, {}, {}, {}, true, 0x7F, {}};
+    fake = FakePlatform{1000, {}, {}, {}, 0, 0, false, {}, {}, {}, {}, {}, {}, true, 0x7F, {}, {}};
 }
 
 uint32_t fake_now() { return fake.now_ms; }
@@ -133,11 +150,11 @@ bool platform_wait_input(int limit_ms)
     }
     if (limit_ms < 0)
         limit_ms = 0;
-    if (byte_ready())
+    if (byte_ready() || screen_event_ready())
         return true;
     uint32_t deadline = fake.now_ms + static_cast<uint32_t>(limit_ms);
-    if (!fake.keys.empty() && fake.keys.front().at_ms <= deadline) {
-        fake.now_ms = fake.keys.front().at_ms;
+    if (next_input_at() <= deadline) {
+        fake.now_ms = next_input_at();
         return true;
     }
     fake.now_ms = deadline;
@@ -242,4 +259,17 @@ void platform_raw_mode_off()
     fake.raw_mode = false;
     fake.output.append(fake.mode_off);
     fake.output.append(fake.leave_bytes);
+}
+
+bool platform_take_screen_event()
+{
+    if (!screen_event_ready())
+        return false;
+    fake.screen_events.pop_front();
+    return true;
+}
+
+void fake_screen_event_at(uint32_t at_ms)
+{
+    fake.screen_events.push_back(at_ms);
 }
