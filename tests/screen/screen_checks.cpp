@@ -1,6 +1,9 @@
 #include "screen/screen_checks.h"
 
+#include <csignal>
+#include <sys/prctl.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 ::testing::AssertionResult exits_cleanly(PtyScreen& screen, int code)
 {
@@ -15,4 +18,20 @@
     if (!same_terminal_settings(screen.terminal_settings(), screen.settings_before_start()))
         return ::testing::AssertionFailure() << "the terminal settings differ from those before the start";
     return ::testing::AssertionSuccess();
+}
+
+void under_job_control()
+{
+    if (fork() != 0)
+        return;   // the game goes on to start
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (fork() == 0) {
+        // Stays in the game's group; its parent leaves it just below.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        for (;;)
+            pause();
+    }
+    setpgid(0, 0);
+    for (;;)
+        pause();
 }
