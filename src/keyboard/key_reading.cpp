@@ -145,6 +145,15 @@ bool takes_event(const DecodedKey& key, bool game_read)
     }
 }
 
+// Keys held before a stop were released meanwhile, unseen.
+bool take_screen_event()
+{
+    if (!platform_take_screen_event())
+        return false;
+    clear_held_keys();
+    return true;
+}
+
 int key_length(uint16_t value)
 {
     return (value & 0xFF) == 0 ? 2 : 1;
@@ -156,9 +165,7 @@ int next_key(uint8_t bytes[2], bool game_read)
 {
     if (!game_read)
         clear_held_keys();
-    // Keys held before a stop were released meanwhile, unseen.
-    if (platform_take_screen_event()) {
-        clear_held_keys();
+    if (take_screen_event()) {
         bytes[0] = KEY_REDRAW;
         bytes[1] = 0;
         return 1;
@@ -241,6 +248,10 @@ KeyCode wait_key(int time_limit_ms, int mode)
             delay_ms(1);
         else
             platform_wait_input(sleep_limit(time_limit_ms, mode));
+        // The time of a stop has passed by now: the redraw must come before
+        // the timeout, or the caller takes that time for gravity.
+        if (take_screen_event())
+            return KEY_REDRAW;
         time_limit_ms -= elapsed_since(start);
     }
     return 0;
