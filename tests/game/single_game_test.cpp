@@ -3,6 +3,7 @@
 #include "frame/clock.h"
 #include "keyboard/keyboard_internal.h"
 #include "support/test_fixture.h"
+#include "terminal/terminal.h"
 
 #include <utility>
 #include <vector>
@@ -136,6 +137,28 @@ TEST_F(GameTiming, LineClearAdds330MsBeforeTheNextPiece)
         play_until_escape_at(locks + after, seed);
         EXPECT_EQ(player.lines, 1);
         EXPECT_EQ(player.piece.shape != 0, entered) << after;
+    }
+}
+
+// Stopped (Ctrl+Z) 400 ms into the first gravity period for five seconds:
+// the game comes back paused, and the piece falls one period after the key
+// that ends the pause, as if the stop had never been.
+TEST_F(GameTiming, AStopPausesTheGameAndItsTimeNeverBecomesGravity)
+{
+    uint32_t seed = seed_for_first_piece(PIECE_T);
+    for (auto [escape_after, rows] : {std::pair{798u, 0}, std::pair{800u, 1}}) {
+        SetUp();
+        seed_random(seed);
+        start = fake_now();
+        fake_push_keys("k");
+        set_screen_painter(paint_game_screen);
+        fake_stop_at(start + 400, 5000);
+        uint32_t resumed = start + 400 + 5000 + PAUSE_GUARD_MS + 1;
+        fake_push_keys_at(resumed, "x");
+        fake_push_keys_at(resumed + escape_after, ESC);
+        EXPECT_EQ(play_single_game(), 0);
+        EXPECT_NE(fake_output().find("-- PAUSE --"), std::string::npos);
+        EXPECT_EQ(player.piece.y, -1 + rows) << escape_after;
     }
 }
 

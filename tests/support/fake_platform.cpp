@@ -16,6 +16,15 @@ struct ScriptedByte {
     unsigned char byte;
 };
 
+// A stop that lasts from at_ms to resume_ms, or a new terminal size (columns
+// not 0) from at_ms on; either is read as one screen event.
+struct ScreenEvent {
+    uint32_t at_ms;
+    uint32_t resume_ms;
+    int columns;
+    int lines;
+};
+
 struct FakeFile {
     std::string bytes;
     bool read_only;
@@ -38,7 +47,7 @@ struct FakePlatform {
     bool input_is_terminal;
     int erase_byte;
     std::string error_output;
-    std::deque<uint32_t> screen_events;  // times of a stop come back or a size change
+    std::deque<ScreenEvent> screen_events;
 };
 
 FakePlatform fake;
@@ -52,7 +61,7 @@ bool byte_ready()
 
 bool screen_event_ready()
 {
-    return !fake.screen_events.empty() && fake.screen_events.front() <= fake.now_ms;
+    return !fake.screen_events.empty() && fake.screen_events.front().resume_ms <= fake.now_ms;
 }
 
 // When the next scripted byte or screen event comes; none: the largest time.
@@ -62,7 +71,7 @@ uint32_t next_input_at()
     if (!fake.keys.empty())
         at = fake.keys.front().at_ms;
     if (!fake.screen_events.empty())
-        at = std::min(at, fake.screen_events.front());
+        at = std::min(at, fake.screen_events.front().at_ms);
     return at;
 }
 
@@ -154,7 +163,9 @@ bool platform_wait_input(int limit_ms)
         return true;
     uint32_t deadline = fake.now_ms + static_cast<uint32_t>(limit_ms);
     if (next_input_at() <= deadline) {
-        fake.now_ms = next_input_at();
+        // A stop holds the process past the wait's end.
+        bool stops = fake.keys.empty() || fake.screen_events.front().at_ms < fake.keys.front().at_ms;
+        fake.now_ms = stops && !fake.screen_events.empty() ? fake.screen_events.front().resume_ms : next_input_at();
         return true;
     }
     fake.now_ms = deadline;
@@ -265,11 +276,19 @@ bool platform_take_screen_event()
 {
     if (!screen_event_ready())
         return false;
+    const ScreenEvent& event = fake.screen_events.front();
+    if (event.columns != 0)
+        fake_set_terminal_size(event.columns, event.lines);
     fake.screen_events.pop_front();
     return true;
 }
 
-void fake_screen_event_at(uint32_t at_ms)
+void fake_stop_at(uint32_t at_ms, uint32_t stopped_ms)
 {
-    fake.screen_events.push_back(at_ms);
+    fake.screen_events.push_back({at_ms, at_ms + stopped_ms, 0, 0});
+}
+
+void fake_resize_at(uint32_t at_ms, int columns, int lines)
+{
+    fake.screen_events.push_back({at_ms, at_ms, columns, lines});
 }

@@ -22,9 +22,11 @@ void fake_advance(uint32_t ms);
 void fake_push_keys(std::string_view bytes);                  // readable now
 void fake_push_keys_at(uint32_t at_ms, std::string_view bytes); // readable from at_ms on
 size_t fake_pending_keys();
-// From at_ms on, the program has come back from a stop or the terminal has
-// a new size (set it first with fake_set_terminal_size); times in order.
-void fake_screen_event_at(uint32_t at_ms);
+// Screen events, in the order of their times: the program stopped at at_ms
+// and continued stopped_ms later (a wait that reaches at_ms returns then),
+// or the terminal takes a new size at at_ms.
+void fake_stop_at(uint32_t at_ms, uint32_t stopped_ms);
+void fake_resize_at(uint32_t at_ms, int columns, int lines);
 const std::string& fake_output();
 std::string fake_take_output();           // returns and clears the captured bytes
 void fake_set_env(const char* name, const char* value);       // null value unsets
