@@ -75,7 +75,7 @@ void main_menu_loop()
 {
     term_start();
     atexit(term_stop);
-    set_screen_painter(paint_menu_screen);
+    push_screen_painter(paint_menu_screen);
     start_key_events();
     if (drawing.bg_dot == 0)
         set_bg_dot(DOT_CHAR);

@@ -36,8 +36,9 @@ int play_game()
 
 int run_game()
 {
-    ScreenPainter menu_painter = set_screen_painter(paint_game_screen);
+    // The game covers the whole screen, the title included.
+    push_screen_painter(paint_game_screen);
     int r = play_game();
-    set_screen_painter(menu_painter);
+    pop_screen_painter();
     return r;
 }

@@ -80,6 +80,13 @@ void put_highscore_list(int x)
     }
 }
 
+// Over the field; the choices are placed in the field's area.
+void draw_game_over_box()
+{
+    select_area(AREA_FIELD_1, 2, 3);
+    draw_box(2, 3, 17, 5, "GAME OVER");
+}
+
 }  // namespace
 
 int game_over_screen()
@@ -87,9 +94,11 @@ int game_over_screen()
     load_highscores(nullptr);
     if (enters_highscores(player_score()))
         return congratulations_screen(GAME_OVER_CHOICES);
-    select_area(AREA_FIELD_1, 2, 3);
-    draw_box(2, 3, 17, 5, "GAME OVER");
-    return game_over_choices(GAME_OVER_CHOICES, 4, 5);
+    push_screen_painter(draw_game_over_box);
+    draw_game_over_box();
+    int r = game_over_choices(GAME_OVER_CHOICES, 4, 5);
+    pop_screen_painter();
+    return r;
 }
 
 int congratulations_screen(const char* const* choices)

@@ -132,11 +132,16 @@ void wait_for_screen_event()
 
 }  // namespace
 
-ScreenPainter set_screen_painter(ScreenPainter painter)
+void push_screen_painter(ScreenPainter painter)
 {
-    ScreenPainter previous = terminal.painter;
-    terminal.painter = painter;
-    return previous;
+    if (terminal.painter_count < static_cast<int>(terminal.painters.size()))
+        terminal.painters[terminal.painter_count++] = painter;
+}
+
+void pop_screen_painter()
+{
+    if (terminal.painter_count > 0)
+        --terminal.painter_count;
 }
 
 bool screen_fits()
@@ -154,7 +159,7 @@ void repaint_screen()
         wait_for_screen_event();
         read_screen_size();
     }
-    if (terminal.painter)
-        terminal.painter();
+    for (int i = 0; i < terminal.painter_count; ++i)
+        terminal.painters[i]();
     flush_output();
 }

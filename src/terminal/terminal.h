@@ -11,6 +11,7 @@
 // written as a Unicode glyph in UTF-8 or, with TERM_ASCII, as an ASCII
 // substitute. Every glyph takes one screen column.
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -93,7 +94,8 @@ struct TerminalState {
     uint8_t given_lines = 0;
     int16_t window_columns = 0;     // the size in force before clamping; 0: unknown
     int16_t window_lines = 0;
-    void (*painter)() = nullptr;    // draws the current screen whole; null: nothing to draw
+    std::array<void (*)(), 4> painters{};  // the current screen's layers, bottom first
+    int8_t painter_count = 0;
 };
 
 inline TerminalState terminal{};
@@ -167,14 +169,16 @@ void read_screen_size();
 void set_screen_width(int n);
 void set_screen_height(int n);
 
-// Repainting. The code that owns the current screen names the function
-// that draws it whole from its state; repaint_screen measures the terminal
-// again, lays the screen out for that size and draws it on a cleared
-// screen. A terminal too small for the layout shows a centred message
-// naming the size it needs instead, until it grows (keys typed meanwhile
-// are dropped).
+// Repainting. A screen is drawn in layers (the title, a menu's
+// surroundings, the game, a box over the game); the code that owns a layer
+// pushes the function that draws it from its state while it shows.
+// repaint_screen measures the terminal again, lays the screen out for that
+// size and draws every layer, bottom first, on a cleared screen. A terminal
+// too small for the layout shows a centred message naming the size it needs
+// instead, until it grows (keys typed meanwhile are dropped).
 using ScreenPainter = void (*)();
-ScreenPainter set_screen_painter(ScreenPainter painter);  // returns the one it replaces
+void push_screen_painter(ScreenPainter painter);
+void pop_screen_painter();
 void repaint_screen();
 bool screen_fits();                       // the layout fits the terminal as measured last
 constexpr int MIN_COLUMNS = 32;

@@ -151,7 +151,7 @@ TEST_F(GameTiming, AStopPausesTheGameAndItsTimeNeverBecomesGravity)
         seed_random(seed);
         start = fake_now();
         fake_push_keys("k");
-        set_screen_painter(paint_game_screen);
+        push_screen_painter(paint_game_screen);
         fake_stop_at(start + 400, 5000);
         uint32_t resumed = start + 400 + 5000 + PAUSE_GUARD_MS + 1;
         fake_push_keys_at(resumed, "x");

@@ -112,7 +112,7 @@ TEST_F(ScreenSize, RepaintLaysTheScreenOutForTheSizeItFinds)
         set_layout_two_players(c.two_player_game);
         if (c.given_columns != 0)
             set_screen_width(c.given_columns);
-        set_screen_painter(record_layout);
+        push_screen_painter(record_layout);
         fake_set_terminal_size(c.columns, c.lines);
         uint32_t grows_at = fake_now() + 3000;
         if (c.message)
