@@ -76,6 +76,8 @@ void main_menu_loop()
     term_start();
     atexit(term_stop);
     push_screen_painter(paint_menu_screen);
+    if (!screen_fits())
+        repaint_screen();   // says what size it needs and waits for it
     start_key_events();
     if (drawing.bg_dot == 0)
         set_bg_dot(DOT_CHAR);

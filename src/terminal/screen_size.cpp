@@ -110,13 +110,13 @@ void start_on_cleared_screen()
 void show_too_small()
 {
     std::array<char, 48> text{};
-    std::snprintf(text.data(), text.size(), "Terminal too small: need %dx%d", needed_columns(), MIN_LINES);
+    std::snprintf(text.data(), text.size(), "Too small: need %dx%d", needed_columns(), MIN_LINES);
     int width = static_cast<int>(std::strlen(text.data()));
     int column = std::max(0, (terminal.window_columns - width) / 2);
     int row = std::max(0, terminal.window_lines / 2 - 1);
     terminal.output += "\033[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
-    // Cut at the right edge rather than wrap on a very narrow terminal.
-    terminal.output.append(text.data(), static_cast<size_t>(std::min(width, std::max(1, terminal.window_columns - column - 1))));
+    // Cut at the right edge on a very narrow terminal.
+    terminal.output.append(text.data(), static_cast<size_t>(std::min(width, std::max(1, terminal.window_columns - column))));
     flush_output();
 }
 

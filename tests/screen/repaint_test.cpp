@@ -17,7 +17,7 @@ constexpr int PAUSE_GUARD_MS = 600;   // a pause drops the keys of its first hal
 constexpr char CTRL_L[] = "\x0c";
 constexpr char CTRL_Z[] = "\x1a";
 constexpr char PAUSED[] = "-- PAUSE --";
-constexpr char TOO_SMALL[] = "Terminal too small: need 32x20";
+constexpr char TOO_SMALL[] = "Too small: need 32x20";
 
 const EnvVars GAME_ENV = {{"BLOKFALL_SEED", "1"}, {"LANG", "C.UTF-8"}};
 

@@ -98,10 +98,10 @@ TEST_F(ScreenSize, RepaintLaysTheScreenOutForTheSizeItFinds)
     const Case cases[] = {
         {"wider and taller", 100, 30, false, 0, nullptr, {100, 25, 28, true}},
         {"short", 90, 21, false, 0, nullptr, {90, 21, 23, false}},
-        {"too narrow", 31, 24, false, 0, "Terminal too small: need 32x20", {80, 24, 18, true}},
-        {"too low", 40, 15, false, 0, "Terminal too small: need 32x20", {80, 24, 18, true}},
+        {"too narrow", 31, 24, false, 0, "Too small: need 32x20", {80, 24, 18, true}},
+        {"too low", 40, 15, false, 0, "Too small: need 32x20", {80, 24, 18, true}},
         {"match fits", 60, 24, true, 0, nullptr, {60, 24, 2, true}},
-        {"match too narrow", 57, 24, true, 0, "Terminal too small: need 58x20", {80, 24, 12, true}},
+        {"match too narrow", 57, 24, true, 0, "Too small: need 58x20", {80, 24, 12, true}},
         {"width given", 100, 30, false, 70, nullptr, {70, 25, 13, true}},
     };
     for (const Case& c : cases) {
@@ -118,7 +118,7 @@ TEST_F(ScreenSize, RepaintLaysTheScreenOutForTheSizeItFinds)
         if (c.message)
             fake_resize_at(grows_at, 80, 24);
         repaint_screen();
-        EXPECT_EQ(fake_output().find("Terminal too small") != std::string::npos, c.message != nullptr);
+        EXPECT_EQ(fake_output().find("Too small: need") != std::string::npos, c.message != nullptr);
         if (c.message) {
             EXPECT_NE(fake_output().find(c.message), std::string::npos);
             EXPECT_EQ(fake_now(), grows_at);
