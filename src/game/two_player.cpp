@@ -239,7 +239,7 @@ int pause_match()
 {
     current_game->state = GAME_PAUSED;
     repaint_screen();   // the paused fields: the game is paused now
-    KeyCode key = wait_key_repainting(READ_GAME);
+    KeyCode key = wait_key_repainting(0);   // any key resumes, as the pause says
     current_game->state = GAME_RUNNING;
     if (handle_game_key(key, KEYS_NO_MOVES) == -2)
         return -2;

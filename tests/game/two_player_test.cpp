@@ -187,7 +187,7 @@ TEST_F(DuelTiming, EachPlayerFallsByTheirOwnGravity)
 }
 
 // Stopped 300 ms into the game for five seconds: the match comes back
-// paused, and after the key that resumes it (at 5400 ms) both countdowns go
+// paused, and after any key resumes it (at 5400 ms) both countdowns go
 // on from where they stood, none of the stop made up as gravity.
 TEST_F(DuelTiming, AStopPausesBothPlayersCountdowns)
 {
@@ -203,7 +203,7 @@ TEST_F(DuelTiming, AStopPausesBothPlayersCountdowns)
         set_level(player2, 5);
         seed_random(seed);
         fake_stop_at(fake_now() + 300, 5000);
-        play_until(c.leave_at, {{5400, "x"}});
+        play_until(c.leave_at, {{5400, "z"}});   // any key, bound or not
         EXPECT_EQ(player1.piece.y, -1 + c.rows1);
         EXPECT_EQ(player2.piece.y, -1 + c.rows2);
     }
