@@ -22,16 +22,31 @@
 
 void under_job_control()
 {
-    if (fork() != 0)
-        return;   // the game goes on to start
+    int ready[2];
+    if (pipe(ready) != 0)
+        return;
+    if (fork() != 0) {
+        // The game starts only once the group around it is in place.
+        char byte = 0;
+        close(ready[1]);
+        ssize_t ignored = read(ready[0], &byte, 1);
+        (void)ignored;
+        close(ready[0]);
+        return;
+    }
+    close(ready[0]);
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (fork() == 0) {
         // Stays in the game's group; its parent leaves it just below.
         prctl(PR_SET_PDEATHSIG, SIGKILL);
+        close(ready[1]);
         for (;;)
             pause();
     }
     setpgid(0, 0);
+    ssize_t ignored = write(ready[1], "", 1);
+    (void)ignored;
+    close(ready[1]);
     for (;;)
         pause();
 }
