@@ -82,6 +82,8 @@ void draw_statistics();
 void show_field_message(int player, const char* text, bool highlight);
 void show_press_key();
 void show_pause_screen();
+void show_paused_field(int player);   // the field blanked, with the pause texts
+void show_match_pause();              // both fields paused
 void show_match_result(int winner);   // 0: a draw
 void draw_player_tag(int number, int x, int y);
 void show_title();

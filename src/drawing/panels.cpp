@@ -301,20 +301,35 @@ void show_press_key()
     park_cursor();
 }
 
-void show_pause_screen()
+// The field blanked, so a pause shows no piece to plan with, and the
+// pause texts on it.
+void show_paused_field(int player)
 {
-    int left = field_column(1, 0);
+    int left = field_column(player, 0);
     int top = field_top_row();
     select_area(AREA_SCREEN, left, top);
     set_cell_colour(0);
     for (int r = 0; r < FIELD_HEIGHT; ++r) {
         move_to(left, top + r);
         for (int c = 0; c < FIELD_WIDTH; ++c)
-            draw_empty_cell(1, c);
+            draw_empty_cell(player, c);
     }
-    show_field_message(1, "-- PAUSE --", true);
+    show_field_message(player, "-- PAUSE --", true);
     for (const FieldText& line : PAUSE_KEY_LINES)
-        show_field_text(1, line.row, line.text, false);
+        show_field_text(player, line.row, line.text, false);
+}
+
+void show_pause_screen()
+{
+    show_paused_field(1);
+}
+
+void show_match_pause()
+{
+    show_paused_field(1);
+    show_paused_field(2);
+    finish_area(AREA_SCREEN);
+    park_cursor();
 }
 
 void show_match_result(int winner)

@@ -35,13 +35,24 @@ int play_and_set_up_again()
     return run_game_setup();
 }
 
+// What lies under every menu: the title, while the menu layout shows.
+void paint_menu_screen()
+{
+    if (menu_mode == 1)
+        show_title();
+}
+
 }  // namespace
 
 int run_game()
 {
-    if (play_game() == 0)
-        return 0;
-    return game_over_screen();
+    // The game covers the whole screen, the title included.
+    push_screen_painter(paint_game_screen);
+    int r = play_game();
+    if (r != 0)
+        r = game_over_screen();
+    pop_screen_painter();
+    return r;
 }
 
 void reset_frame()
@@ -75,6 +86,9 @@ void main_menu_loop()
 {
     term_start();
     atexit(term_stop);
+    push_screen_painter(paint_menu_screen);
+    if (!screen_fits())
+        repaint_screen();   // says what size it needs and waits for it
     start_key_events();
     if (drawing.bg_dot == 0)
         set_bg_dot(DOT_CHAR);

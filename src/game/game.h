@@ -99,3 +99,4 @@ int game_option_index(std::string_view name, int value, int player_flag);
 // 1 a single-player game ended (its game-over screens come next), 0 the
 // player left or the match is over.
 int play_game();
+void paint_game_screen();   // the whole game screen from the game's state

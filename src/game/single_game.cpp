@@ -60,6 +60,19 @@ void reset_game_loop()
     game_loop = GameLoopState{};
 }
 
+void paint_game_screen()
+{
+    if (!is_two_player_game()) {
+        draw_single_screen();   // paused: with the paused field
+    } else {
+        draw_two_player_screen();
+        if (current_game->state == GAME_PAUSED)
+            show_match_pause();
+    }
+    if (current_game->state == GAME_READY)
+        show_press_key();
+}
+
 int play_single_game()
 {
     Player& player = player_one();
@@ -102,7 +115,7 @@ int wait_for_start(int read_mode)
 {
     show_press_key();
     current_game->state = GAME_READY;
-    KeyCode key = wait_key_forever(read_mode);
+    KeyCode key = wait_key_repainting(read_mode);
     if (handle_game_key(key, KEYS_NO_MOVES | KEYS_NO_PAUSE) == -2)
         return 0;
     // Not running yet, so this repaints the top rows and wipes "PRESS KEY".
@@ -113,19 +126,23 @@ int wait_for_start(int read_mode)
     return 1;
 }
 
-int pause_game()
+int pause_game(bool repaint)
 {
     int16_t paused_at = time_stamp(0);
     current_game->state = GAME_PAUSED;
-    show_pause_screen();
     reset_drop_indicator(1);
+    if (repaint)
+        repaint_screen();   // draws the pause screen: the game is paused now
+    else
+        show_pause_screen();
     draw_next_piece(1, nullptr);
     // Keys hammered just before the pause must not end it. Waiting out the
     // guard first keeps a long pause from wrapping the cyclic stamps.
     int16_t waited = 0;
     while ((waited = elapsed_since(paused_at)) < PAUSE_GUARD_MS)
-        wait_key(PAUSE_GUARD_MS - waited, READ_GENERAL);
-    KeyCode key = wait_key_forever(READ_GENERAL);
+        if (wait_key(PAUSE_GUARD_MS - waited, READ_GENERAL) == KEY_REDRAW)
+            repaint_screen();
+    KeyCode key = wait_key_repainting(READ_GENERAL);
     if (handle_game_key(key, KEYS_NO_MOVES | KEYS_NO_PAUSE) == -2)
         return -2;
     end_drawing_step(1);  // still paused: the whole field is drawn again
@@ -272,7 +289,15 @@ int handle_game_key(KeyCode key, int flags)
         platform_exit(0);
     if ((c == KEY_ENTER || c == 'p') && !(flags & KEYS_NO_PAUSE) &&
         (current_game->state & GAME_RUNNING) && !two_players)
-        return pause_game();
+        return pause_game(false);
+    // After a stop or a resize a running game pauses whatever it was doing,
+    // so the time away never counts as gravity.
+    if (c == KEY_REDRAW) {
+        if ((current_game->state & GAME_RUNNING) && !two_players)
+            return pause_game(true);
+        repaint_screen();
+        return -1;
+    }
     if (flags & KEYS_NO_MOVES) {
         // Keys hammered during the entry delay or the clear effect must not pile up.
         if (++game_loop.ignored_keys > MAX_IGNORED_KEYS)

@@ -45,7 +45,7 @@ void reset_game_loop();
 int play_single_game();                 // 0 the player left, 1 the game ended
 int next_piece(Piece& next);            // 1 entered, 0 it did not fit
 int wait_for_start(int read_mode);      // 1 start, 0 leave
-int pause_game();                       // 2 or -2
+int pause_game(bool repaint);           // 2 or -2; repaint: the whole screen, not just the field
 int wait_and_handle_keys(int ms, int flags);
 int lock_delay();                       // 0 lock now, 1 falls again, -2 leave
 int soft_drop(int n, bool guard);

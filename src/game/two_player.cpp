@@ -91,6 +91,8 @@ int play_match_game()
         int r = read_duel_key(who);
         if (r == -2)
             return NO_RESULT;
+        if (r == 2)
+            continue;   // paused: the time away moves no countdown
         if (r == 0)
             finish_lock(player_at(who), duel.timers[who]);
         else
@@ -132,13 +134,15 @@ int between_games()
     while (remaining > 0) {
         int16_t t = time_stamp(0);
         int c = wait_key(remaining, READ_GAME) & KEY_CODE_MASK;
+        if (c == KEY_REDRAW)
+            repaint_screen();
         if (c == KEY_ENTER)
             return 1;
         if (c == KEY_ESC)
             return 0;
         remaining -= elapsed_since(t);
     }
-    return handle_game_key(wait_key_forever(0), KEYS_NO_MOVES) == -2 ? 0 : 1;
+    return handle_game_key(wait_key_repainting(0), KEYS_NO_MOVES) == -2 ? 0 : 1;
 }
 
 int spawn_from_sequence(Player& player)
@@ -221,12 +225,29 @@ int read_duel_key(int& who)
     who = 0;
     if (key == 0)
         return -1;
+    if (key == KEY_REDRAW)
+        return pause_match();
     if (key & READ_PLAYER2)
         who = 1;
     const DuelTimers& timers = duel.timers[who];
     // The entry delay and the clear effect take no moves.
     bool waiting = timers.hold_ms != 0 && (timers.fall_ms != 0 || timers.clearing_rows[0] != 0);
     return handle_game_key(key, waiting ? KEYS_NO_MOVES : 0);
+}
+
+int pause_match()
+{
+    current_game->state = GAME_PAUSED;
+    repaint_screen();   // the paused fields: the game is paused now
+    KeyCode key = wait_key_repainting(0);   // any key resumes, as the pause says
+    current_game->state = GAME_RUNNING;
+    if (handle_game_key(key, KEYS_NO_MOVES) == -2)
+        return -2;
+    draw_field(1, FIELD_HEIGHT - 1);
+    draw_field(2, FIELD_HEIGHT - 1);
+    finish_area(AREA_SCREEN);
+    park_cursor();
+    return 2;
 }
 
 void start_lock(Player& player, DuelTimers& timers)

@@ -26,9 +26,11 @@ KeyCode wait_raw_key(uint8_t bytes[2], int& length)
 
 // Arrows, Tab and Enter move through the input setup, so they bind only
 // where they cannot be wanted for moving: an arrow to its own action, and
-// up and down also to the extra actions.
+// up and down also to the extra actions. The redraw key never binds.
 bool may_bind(KeyCode k, BindingCode code)
 {
+    if (k == KEY_REDRAW)
+        return false;
     if (k == (code & KEY_BITS))
         return true;
     if (k == KEY_LEFT || k == KEY_RIGHT || k == KEY_TAB || k == KEY_ENTER)

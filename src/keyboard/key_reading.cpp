@@ -6,6 +6,7 @@
 #include "keyboard/held_keys.h"
 #include "keyboard/keyboard_internal.h"
 #include "platform/platform.h"
+#include "terminal/terminal.h"
 
 #include <algorithm>
 
@@ -21,7 +22,7 @@ constexpr int WAIT_FOREVER_STEP_MS = 1000;
 bool is_game_key(KeyCode k)
 {
     return k == KEY_ESC || k == KEY_BACKSPACE || k == KEY_SPACE || k == KEY_ENTER ||
-           k == KEY_PAUSE || k == KEY_QUIT;
+           k == KEY_PAUSE || k == KEY_QUIT || k == KEY_REDRAW;
 }
 
 bool kept_in_game_read(KeyCode k, int mode)
@@ -144,6 +145,15 @@ bool takes_event(const DecodedKey& key, bool game_read)
     }
 }
 
+// Keys held before a stop were released meanwhile, unseen.
+bool take_screen_event()
+{
+    if (!platform_take_screen_event())
+        return false;
+    clear_held_keys();
+    return true;
+}
+
 int key_length(uint16_t value)
 {
     return (value & 0xFF) == 0 ? 2 : 1;
@@ -155,6 +165,11 @@ int next_key(uint8_t bytes[2], bool game_read)
 {
     if (!game_read)
         clear_held_keys();
+    if (take_screen_event()) {
+        bytes[0] = KEY_REDRAW;
+        bytes[1] = 0;
+        return 1;
+    }
     uint16_t value = 0;
     for (DecodedKey key = next_decoded(); key.event != EVENT_PENDING; key = next_decoded()) {
         if (takes_event(key, game_read)) {
@@ -200,6 +215,8 @@ KeyCode read_key(int mode)
         int length = next_key(bytes, mode & READ_GAME);
         if (length == 0)
             return 0;
+        if (length == 1 && bytes[0] == KEY_REDRAW)
+            return KEY_REDRAW;
         if (KeyCode action = find_binding(key_of(bytes), mode))
             return action;
         KeyCode k = length == 2 ? KeyCode{KEY_EXTENDED} : KeyCode{bytes[0]};
@@ -231,6 +248,10 @@ KeyCode wait_key(int time_limit_ms, int mode)
             delay_ms(1);
         else
             platform_wait_input(sleep_limit(time_limit_ms, mode));
+        // The time of a stop has passed by now: the redraw must come before
+        // the timeout, or the caller takes that time for gravity.
+        if (take_screen_event())
+            return KEY_REDRAW;
         time_limit_ms -= elapsed_since(start);
     }
     return 0;
@@ -243,6 +264,14 @@ KeyCode wait_key_forever(int mode)
         if (key != 0)
             return key;
     }
+}
+
+KeyCode wait_key_repainting(int mode)
+{
+    KeyCode key = 0;
+    while ((key = wait_key_forever(mode)) == KEY_REDRAW)
+        repaint_screen();
+    return key;
 }
 
 void flush_keys()

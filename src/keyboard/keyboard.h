@@ -29,6 +29,9 @@ enum KeyCodes : uint8_t {
     KEY_BACKSPACE = 8,
     KEY_TAB = 9,
     KEY_ENTER = 10,
+    // Ctrl+L, and what a return from Ctrl+Z or a new terminal size reads as:
+    // the current screen is drawn again. Never a bound action.
+    KEY_REDRAW = 12,
     KEY_ESC = 27,
     KEY_EXTENDED = 28,
     KEY_SPACE = 32,
@@ -115,6 +118,7 @@ void reset_keyboard();   // no bindings, no key half read
 
 KeyCode wait_key(int time_limit_ms, int mode); // 0 when the limit has passed
 KeyCode wait_key_forever(int mode);            // never 0
+KeyCode wait_key_repainting(int mode);         // wait_key_forever; a KEY_REDRAW repaints the screen instead
 void flush_keys();   // drops waiting keys; releases still count
 
 // Asks the terminal whether it reports key events (waiting at most

@@ -33,6 +33,10 @@ constexpr int LIST_ROW_WIDTH = 30;   // of a row of the full list
 // from here on belong to no playfield picture.
 constexpr int BEYOND_FIELD_COLUMN = 32;
 
+constexpr int HIGHSCORE_LIST_Y = 4;   // the row of the list's heading, below the title
+
+// The full list of the main menu's "Highscores", below the title.
+void draw_highscore_list_screen();
 // The table box around the player's rank, then the choices: 0 or 1.
 int highscore_table_screen(const char* const* choices, int x, int y);
 // The five ranks up to rank k (the first five when k < 5), stopping at an
@@ -80,6 +84,13 @@ void put_highscore_list(int x)
     }
 }
 
+// Over the field; the choices are placed in the field's area.
+void draw_game_over_box()
+{
+    select_area(AREA_FIELD_1, 2, 3);
+    draw_box(2, 3, 17, 5, "GAME OVER");
+}
+
 }  // namespace
 
 int game_over_screen()
@@ -87,9 +98,11 @@ int game_over_screen()
     load_highscores(nullptr);
     if (enters_highscores(player_score()))
         return congratulations_screen(GAME_OVER_CHOICES);
-    select_area(AREA_FIELD_1, 2, 3);
-    draw_box(2, 3, 17, 5, "GAME OVER");
-    return game_over_choices(GAME_OVER_CHOICES, 4, 5);
+    push_screen_painter(draw_game_over_box);
+    draw_game_over_box();
+    int r = game_over_choices(GAME_OVER_CHOICES, 4, 5);
+    pop_screen_painter();
+    return r;
 }
 
 int congratulations_screen(const char* const* choices)
@@ -169,8 +182,22 @@ void draw_score_window(int x, int y, int k)
 
 void show_highscores()
 {
+    push_screen_painter(draw_highscore_list_screen);
+    draw_highscore_list_screen();
+    flush_output();
+    int key = wait_key_repainting(READ_GENERAL) & 0xFF;
+    pop_screen_painter();
+    if (key == MENU_KEY_QUIT)
+        platform_exit(0);
+    clear_rect(0, HIGHSCORE_LIST_Y, 0, terminal.content_bottom - HIGHSCORE_LIST_Y);
+}
+
+namespace {
+
+void draw_highscore_list_screen()
+{
     constexpr int x = 1;
-    constexpr int y = 4;
+    constexpr int y = HIGHSCORE_LIST_Y;
     set_content_bottom(6);
     move_to(x, y);
     draw_menu_item("Highscores", true);
@@ -185,8 +212,6 @@ void show_highscores()
         put_string("    No saved scores");
         new_line(x);
     }
-    flush_output();
-    if ((wait_key_forever(READ_GENERAL) & 0xFF) == MENU_KEY_QUIT)
-        platform_exit(0);
-    clear_rect(0, y, 0, terminal.content_bottom - y);
 }
+
+}  // namespace

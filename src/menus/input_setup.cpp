@@ -48,6 +48,9 @@ constexpr int HINT_COLUMN = 2;
 constexpr int HINT_ROW = 10;
 
 void draw_input_hint(int x, int y);
+void draw_binding_captions(const char* const* list, int selected, int x, int y);
+void draw_input_setup_frame();
+void repaint_input_setup();
 // Every row's key name, blank-padded, so a removed binding disappears.
 void draw_binding_names(int x, int y);
 // Moves the cursor to the row's caption; returns its column.
@@ -96,16 +99,11 @@ uint16_t binding_action(int row)
 void input_setup_screen(int player, int x, int y)
 {
     clear_rect(x - 1, y, 0, SCREEN_LINES);
-    draw_input_hint(x + HINT_COLUMN, y + HINT_ROW);
-    move_to(x, y);
-    draw_menu_item("Input Setup", true);
-    if (player == 0)
-        put_string(" single");
-    put_string(" player");
-    if (player != 0)
-        put_char(static_cast<DrawChar>('0' + player));
-    draw_box(x, y + 1, BOX_WIDTH, BOX_ROWS, nullptr);
+    input_setup_place = {player, x, y};
+    push_screen_painter(repaint_input_setup);
+    draw_input_setup_frame();
     binding_editor(player, x + 1, y + 2);
+    pop_screen_painter();
     clear_rect(x, y, 0, SCREEN_LINES);
 }
 
@@ -114,8 +112,7 @@ int binding_editor(int player, int x, int y)
     const std::string rot_acw = anticlockwise_caption();
     const std::array<const char*, BINDING_ROW_COUNT> captions = row_captions(rot_acw);
     const char* const* list = captions.data();
-    draw_menu(list, LEFT_ROWS, 0, x, y, nullptr);
-    draw_menu(list + LEFT_ROWS, BINDING_ROW_COUNT - LEFT_ROWS, -1, x + RIGHT_COLUMN, y, nullptr);
+    draw_binding_captions(list, 0, x, y);
     edit_player = static_cast<int16_t>(player);
     int16_t selected = 0;
     for (;;) {
@@ -143,6 +140,39 @@ int binding_editor(int player, int x, int y)
 }
 
 namespace {
+
+// Both columns of captions, the highlight on row `selected` of the left one
+// (-1: none).
+void draw_binding_captions(const char* const* list, int selected, int x, int y)
+{
+    draw_menu(list, LEFT_ROWS, selected, x, y, nullptr);
+    draw_menu(list + LEFT_ROWS, BINDING_ROW_COUNT - LEFT_ROWS, -1, x + RIGHT_COLUMN, y, nullptr);
+}
+
+// On a repaint the captions too, unhighlighted; the editor highlights its
+// row again itself.
+void repaint_input_setup()
+{
+    draw_input_setup_frame();
+    const std::string rot_acw = anticlockwise_caption();
+    const InputSetupPlace& place = input_setup_place;
+    draw_binding_captions(row_captions(rot_acw).data(), -1, place.x + 1, place.y + 2);
+}
+
+// The heading, the box and the hint.
+void draw_input_setup_frame()
+{
+    auto [player, x, y] = input_setup_place;
+    draw_input_hint(x + HINT_COLUMN, y + HINT_ROW);
+    move_to(x, y);
+    draw_menu_item("Input Setup", true);
+    if (player == 0)
+        put_string(" single");
+    put_string(" player");
+    if (player != 0)
+        put_char(static_cast<DrawChar>('0' + player));
+    draw_box(x, y + 1, BOX_WIDTH, BOX_ROWS, nullptr);
+}
 
 void draw_input_hint(int x, int y)
 {

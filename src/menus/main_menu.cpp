@@ -58,7 +58,9 @@ int run_main_menu(int previous)
     draw_credit();
     Menu menu{MAIN_CAPTIONS, MAIN_ITEMS, static_cast<int16_t>(previous - 1), MENU_X, MENU_Y,
               MAIN_HANDLERS};
+    push_screen_painter(draw_credit);
     int r = run_menu(menu);
+    pop_screen_painter();
     if (r == ENTRY_ONE_PLAYER || r == ENTRY_TWO_PLAYERS)
         store_chosen_game(r);
     if (r != 0)

@@ -179,6 +179,10 @@ int menu_step(const char* const* captions, int count, int16_t& selected, int x, 
     key &= MENU_KEY_MASK;
     if (key == KEY_ESC)
         return MENU_CANCEL;
+    if (key == KEY_REDRAW) {
+        repaint_screen();   // the screen below the menu; the menu follows as a redraw
+        return MENU_REDRAW;
+    }
     draw_menu_item(captions[selected], true);
     if (ItemHandler handler = handler_of(handlers, selected)) {
         int r = handler(key, selected);

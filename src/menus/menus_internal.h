@@ -21,6 +21,15 @@ enum CustomBlockStep : int8_t {
 };
 inline int8_t custom_block_step = CUSTOM_LEFT_HALF;
 
+// Where the input setup screen stands while it shows, so a repaint can
+// draw it again: its player and its top left corner.
+struct InputSetupPlace {
+    int player;
+    int x;
+    int y;
+};
+inline InputSetupPlace input_setup_place{};
+
 // ---- Game setup ----------------------------------------------------------------
 //
 // The game setup edits the start level, garbage height, rotation direction,

@@ -41,7 +41,7 @@ constexpr int LATIN1_FROM_C3 = 0xC0;         // the Latin-1 byte of C3 80
 
 bool is_continuation_byte(int byte) { return (byte & UTF8_TAG_BITS) == UTF8_CONTINUATION_TAG; }
 
-int read_key_byte() { return wait_key_forever(READ_GENERAL) & MENU_KEY_MASK; }
+int read_key_byte() { return wait_key_repainting(READ_GENERAL) & MENU_KEY_MASK; }
 
 // The next key's low 8 bits, an accented letter as its Latin-1 byte. A lead
 // byte without a continuation is dropped.

@@ -87,7 +87,7 @@ int run_popup_list(const char* const* choices, int count, int selected, int x, i
     for (;;) {
         move_to(place.x, place.y + 1 + selected);
         flush_output();
-        int key = wait_key_forever(READ_GENERAL) & MENU_KEY_MASK;
+        int key = wait_key_repainting(READ_GENERAL) & MENU_KEY_MASK;
         switch (key) {
         case KEY_RIGHT:
             break;

@@ -25,6 +25,11 @@ bool platform_wait_input(int limit_ms);
 // The next waiting input byte, or -1 when none is waiting. Never blocks.
 int platform_read_byte();
 
+// True once after the program came back from a stop (Ctrl+Z, whether or
+// not it really stopped) or the terminal changed its size: the screen must
+// be drawn again. platform_wait_input returns at once while one is waiting.
+bool platform_take_screen_event();
+
 // Sleeps at least ms milliseconds whatever arrives on the input.
 void platform_sleep_ms(int ms);
 

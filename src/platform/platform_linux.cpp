@@ -75,6 +75,10 @@ struct LinuxInput {
 
 LinuxInput linux_input{{}, 0, 0, -1, nullptr};
 
+// Set by a continue, a size change or a suspend that came back; the next
+// key read turns it into a redraw of the current screen.
+volatile sig_atomic_t screen_event_pending = 0;
+
 // Every signal whose default action ends the process; each of them first
 // gives the terminal back.
 constexpr int FATAL_SIGNALS[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT, SIGPIPE, SIGXFSZ,
@@ -150,6 +154,14 @@ void set_handler(int signal_number, void (*handler)(int))
     sigaction(signal_number, &action, nullptr);
 }
 
+void set_signal_blocked(int signal_number, bool blocked)
+{
+    sigset_t only{};
+    sigemptyset(&only);
+    sigaddset(&only, signal_number);
+    sigprocmask(blocked ? SIG_BLOCK : SIG_UNBLOCK, &only, nullptr);
+}
+
 // Gives the terminal back, then ends as the signal's default action does,
 // so the shell sees the real cause. The handler of every fatal signal.
 [[noreturn]] void die_of(int signal_number)
@@ -157,11 +169,16 @@ void set_handler(int signal_number, void (*handler)(int))
     leave_terminal_as_found();
     set_handler(signal_number, SIG_DFL);
     raise(signal_number);
-    sigset_t only{};
-    sigemptyset(&only);
-    sigaddset(&only, signal_number);
-    sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    set_signal_blocked(signal_number, false);
     _exit(128 + signal_number);  // not reached while the default action ends the process
+}
+
+// Takes the terminal back if a stop left it, and asks for a repaint.
+void come_back_from_stop()
+{
+    if (linux_terminal.held == TERMINAL_STOPPED)
+        take_terminal_again();
+    screen_event_pending = 1;
 }
 
 void on_stop_signal(int)
@@ -170,24 +187,36 @@ void on_stop_signal(int)
     leave_terminal_as_found();
     if (was_held)
         linux_terminal.held = TERMINAL_STOPPED;
-    // Blocked while this handler runs; the stop comes when it returns.
+    // The stop happens inside raise. Without a job-control shell above us
+    // (an orphaned process group) the kernel drops it and raise returns at
+    // once; either way the game takes its terminal back here.
     set_handler(SIGTSTP, SIG_DFL);
+    set_signal_blocked(SIGTSTP, false);
     raise(SIGTSTP);
+    set_signal_blocked(SIGTSTP, true);
+    set_handler(SIGTSTP, on_stop_signal);
+    come_back_from_stop();
 }
 
+// Also reached when another process sent the stop (SIGSTOP, which no
+// handler sees); the screen was left as it was, so only the repaint is due.
 void on_continue_signal(int)
 {
-    set_handler(SIGTSTP, on_stop_signal);
-    if (linux_terminal.held == TERMINAL_STOPPED)
-        take_terminal_again();
+    come_back_from_stop();
 }
 
-void set_game_handlers(void (*fatal)(int), void (*stop)(int), void (*resume)(int))
+void on_size_change(int)
+{
+    screen_event_pending = 1;
+}
+
+void set_game_handlers(void (*fatal)(int), void (*stop)(int), void (*resume)(int), void (*resize)(int))
 {
     for (int signal_number : FATAL_SIGNALS)
         set_handler(signal_number, fatal);
     set_handler(SIGTSTP, stop);
     set_handler(SIGCONT, resume);
+    set_handler(SIGWINCH, resize);
 }
 
 // The terminal went away (end of input, or a read error): end as after a
@@ -263,8 +292,9 @@ bool poll_until_deadline(int limit_ms)
         int ready = poll(fds, 2, timed ? -1 : limit_ms);
         if (ready > 0)
             return fds[0].revents != 0;
-        // A signal ends an untimed wait early; the callers count the time.
-        if (ready == 0 || errno != EINTR || !timed)
+        // A signal ends an untimed wait early, and one that asks for a
+        // repaint ends any wait; the callers count the time.
+        if (ready == 0 || errno != EINTR || !timed || screen_event_pending)
             return false;
     }
 }
@@ -273,7 +303,7 @@ bool poll_until_deadline(int limit_ms)
 
 bool platform_wait_input(int limit_ms)
 {
-    if (input_buffered())
+    if (input_buffered() || screen_event_pending)
         return true;
     if (limit_ms > 0 && linux_input.write_held)
         linux_input.write_held();
@@ -286,12 +316,18 @@ bool platform_wait_input(int limit_ms)
     }
     if (waiting)
         read_waiting_bytes();
-    return input_buffered();
+    return input_buffered() || screen_event_pending;
 }
 
 int platform_read_byte()
 {
-    if (!platform_wait_input(0))
+    // Only a byte counts here, not a screen event, so the read never blocks.
+    if (!input_buffered()) {
+        pollfd input{INPUT_FD, POLLIN, 0};
+        if (poll(&input, 1, 0) > 0)
+            read_waiting_bytes();
+    }
+    if (!input_buffered())
         return -1;
     return linux_input.bytes[linux_input.start++];
 }
@@ -364,7 +400,7 @@ void platform_raw_mode_on(std::string_view enter_bytes, std::string_view leave_b
     keep_control_bytes(linux_terminal.enter, enter_bytes);
     keep_control_bytes(linux_terminal.leave, leave_bytes);
     use_signal_stack();
-    set_game_handlers(die_of, on_stop_signal, on_continue_signal);
+    set_game_handlers(die_of, on_stop_signal, on_continue_signal, on_size_change);
     take_terminal_again();
 }
 
@@ -373,7 +409,7 @@ void platform_raw_mode_off()
     if (linux_terminal.held == TERMINAL_FREE)
         return;
     leave_terminal_as_found();
-    set_game_handlers(SIG_DFL, SIG_DFL, SIG_DFL);
+    set_game_handlers(SIG_DFL, SIG_DFL, SIG_DFL, SIG_DFL);
 }
 
 // ---- Files -----------------------------------------------------------------
@@ -617,5 +653,13 @@ bool platform_signal_for_byte(uint8_t byte)
     if (signal_number == 0)
         return false;
     raise(signal_number);
+    return true;
+}
+
+bool platform_take_screen_event()
+{
+    if (!screen_event_pending)
+        return false;
+    screen_event_pending = 0;
     return true;
 }

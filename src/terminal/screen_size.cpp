@@ -6,13 +6,15 @@
 
 #include <algorithm>
 #include <climits>
+#include <array>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 namespace {
 
-constexpr int MIN_COLUMNS = 32;
 constexpr int MAX_COLUMNS = 127;
-constexpr int MIN_LINES = 20;
 constexpr int MAX_LINES = 25;
 constexpr int TALL_LINES = 24;   // from here the preview boxes stand above the fields
 
@@ -27,6 +29,23 @@ void read_env_size(const char* name, int& value)
     value = static_cast<int>(std::clamp(number, static_cast<long>(INT_MIN), static_cast<long>(INT_MAX)));
 }
 
+uint8_t clamped_columns(int n)
+{
+    return static_cast<uint8_t>(std::clamp(n, MIN_COLUMNS, MAX_COLUMNS));
+}
+
+uint8_t clamped_lines(int n)
+{
+    return static_cast<uint8_t>(std::clamp(n, MIN_LINES, MAX_LINES));
+}
+
+void use_screen_size(int columns, int lines)
+{
+    terminal.screen_columns = clamped_columns(columns);
+    terminal.screen_lines = clamped_lines(lines);
+    set_term_flag(TERM_TALL, terminal.screen_lines >= TALL_LINES);
+}
+
 }  // namespace
 
 void read_screen_size()
@@ -36,23 +55,111 @@ void read_screen_size()
     int lines = terminal.screen_lines;
     int window_columns = 0;
     int window_lines = 0;
-    if (platform_terminal_size(window_columns, window_lines)) {
+    bool measured = platform_terminal_size(window_columns, window_lines);
+    if (measured) {
         columns = window_columns;
         lines = window_lines;
     }
     read_env_size("COLUMNS", columns);
     read_env_size("LINES", lines);
-    set_screen_width(columns);
-    set_screen_height(lines);
+    if (terminal.given_columns != 0)
+        columns = terminal.given_columns;
+    if (terminal.given_lines != 0)
+        lines = terminal.given_lines;
+    terminal.window_columns = static_cast<int16_t>(measured ? std::clamp(columns, 0, INT16_MAX) : 0);
+    terminal.window_lines = static_cast<int16_t>(measured ? std::clamp(lines, 0, INT16_MAX) : 0);
+    use_screen_size(columns, lines);
 }
 
 void set_screen_width(int n)
 {
-    terminal.screen_columns = static_cast<uint8_t>(std::clamp(n, MIN_COLUMNS, MAX_COLUMNS));
+    terminal.given_columns = clamped_columns(n);
+    use_screen_size(n, terminal.screen_lines);
 }
 
 void set_screen_height(int n)
 {
-    terminal.screen_lines = static_cast<uint8_t>(std::clamp(n, MIN_LINES, MAX_LINES));
-    set_term_flag(TERM_TALL, terminal.screen_lines >= TALL_LINES);
+    terminal.given_lines = clamped_lines(n);
+    use_screen_size(terminal.screen_columns, n);
+}
+
+// ---- Repainting --------------------------------------------------------------
+
+namespace {
+
+int needed_columns()
+{
+    return terminal.layout.two_players && !terminal.layout.menus ? TWO_PLAYER_COLUMNS : MIN_COLUMNS;
+}
+
+// A cleared screen with the cursor in its top left corner, which becomes
+// row 0: after a stop or a resize the old origin is gone, so this is the
+// one place that addresses the cursor absolutely.
+void start_on_cleared_screen()
+{
+    attr_normal();
+    terminal.output += "\033[H\033[2J";
+    terminal.cursor_x = 0;
+    terminal.cursor_y = 0;
+    terminal.area = -1;   // the next select_area computes its origin for the new size
+    update_margin();
+}
+
+// Centred on the terminal as it really is, which may be smaller than the
+// clamped size the layouts use.
+void show_too_small()
+{
+    std::array<char, 48> text{};
+    std::snprintf(text.data(), text.size(), "Too small: need %dx%d", needed_columns(), MIN_LINES);
+    int width = static_cast<int>(std::strlen(text.data()));
+    int column = std::max(0, (terminal.window_columns - width) / 2);
+    int row = std::max(0, terminal.window_lines / 2 - 1);
+    terminal.output += "\033[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
+    // Cut at the right edge on a very narrow terminal.
+    terminal.output.append(text.data(), static_cast<size_t>(std::min(width, std::max(1, terminal.window_columns - column))));
+    flush_output();
+}
+
+// Until the terminal changes again; keys typed meanwhile have no screen.
+void wait_for_screen_event()
+{
+    while (!platform_take_screen_event()) {
+        if (platform_wait_input(1000))
+            while (platform_read_byte() >= 0) {
+            }
+    }
+}
+
+}  // namespace
+
+void push_screen_painter(ScreenPainter painter)
+{
+    if (terminal.painter_count < static_cast<int>(terminal.painters.size()))
+        terminal.painters[terminal.painter_count++] = painter;
+}
+
+void pop_screen_painter()
+{
+    if (terminal.painter_count > 0)
+        --terminal.painter_count;
+}
+
+bool screen_fits()
+{
+    if (terminal.window_columns == 0 || terminal.window_lines == 0)
+        return true;
+    return terminal.window_columns >= needed_columns() && terminal.window_lines >= MIN_LINES;
+}
+
+void repaint_screen()
+{
+    read_screen_size();
+    for (start_on_cleared_screen(); !screen_fits(); start_on_cleared_screen()) {
+        show_too_small();
+        wait_for_screen_event();
+        read_screen_size();
+    }
+    for (int i = 0; i < terminal.painter_count; ++i)
+        terminal.painters[i]();
+    flush_output();
 }

@@ -11,6 +11,7 @@
 // written as a Unicode glyph in UTF-8 or, with TERM_ASCII, as an ASCII
 // substitute. Every glyph takes one screen column.
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -89,6 +90,12 @@ struct TerminalState {
                                     // 1 at start so that the first hide_title clears the screen.
     ScreenLayout layout{};
     bool latin1 = false;            // the terminal shows Latin-1 bytes, as the locale says
+    uint8_t given_columns = 0;      // size given on the command line; 0: none given
+    uint8_t given_lines = 0;
+    int16_t window_columns = 0;     // the size in force before clamping; 0: unknown
+    int16_t window_lines = 0;
+    std::array<void (*)(), 4> painters{};  // the current screen's layers, bottom first
+    int8_t painter_count = 0;
 };
 
 inline TerminalState terminal{};
@@ -168,7 +175,25 @@ constexpr std::string_view TERM_LEAVE_BYTES = "\033[m\033[?25h\033[?1049l";
 void term_start();  // takes the terminal: its modes, the alternate screen, the cursor hidden
 void term_stop();   // gives it back as found; a second call does nothing
 
-// Screen size (clamped to 32..127 columns, 20..25 lines).
+// Screen size (clamped to 32..127 columns, 20..25 lines): the terminal's
+// window size, overridden by COLUMNS and LINES, overridden by a size given
+// with set_screen_width and set_screen_height (the command line).
 void read_screen_size();
 void set_screen_width(int n);
 void set_screen_height(int n);
+
+// Repainting. A screen is drawn in layers (the title, a menu's
+// surroundings, the game, a box over the game); the code that owns a layer
+// pushes the function that draws it from its state while it shows.
+// repaint_screen measures the terminal again, lays the screen out for that
+// size and draws every layer, bottom first, on a cleared screen. A terminal
+// too small for the layout shows a centred message naming the size it needs
+// instead, until it grows (keys typed meanwhile are dropped).
+using ScreenPainter = void (*)();
+void push_screen_painter(ScreenPainter painter);
+void pop_screen_painter();
+void repaint_screen();
+bool screen_fits();                       // the layout fits the terminal as measured last
+constexpr int MIN_COLUMNS = 32;
+constexpr int MIN_LINES = 20;
+constexpr int TWO_PLAYER_COLUMNS = 58;    // the match screen: two fields, the panel between

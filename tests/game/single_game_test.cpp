@@ -3,6 +3,7 @@
 #include "clock/clock.h"
 #include "keyboard/keyboard_internal.h"
 #include "support/test_fixture.h"
+#include "terminal/terminal.h"
 
 #include <utility>
 #include <vector>
@@ -139,6 +140,28 @@ TEST_F(GameTiming, LineClearAdds330MsBeforeTheNextPiece)
     }
 }
 
+// Stopped (Ctrl+Z) 400 ms into the first gravity period for five seconds:
+// the game comes back paused, and the piece falls one period after the key
+// that ends the pause, as if the stop had never been.
+TEST_F(GameTiming, AStopPausesTheGameAndItsTimeNeverBecomesGravity)
+{
+    uint32_t seed = seed_for_first_piece(PIECE_T);
+    for (auto [escape_after, rows] : {std::pair{798u, 0}, std::pair{800u, 1}}) {
+        SetUp();
+        seed_random(seed);
+        start = fake_now();
+        fake_push_keys("k");
+        push_screen_painter(paint_game_screen);
+        fake_stop_at(start + 400, 5000);
+        uint32_t resumed = start + 400 + 5000 + PAUSE_GUARD_MS + 1;
+        fake_push_keys_at(resumed, "x");
+        fake_push_keys_at(resumed + escape_after, ESC);
+        EXPECT_EQ(play_single_game(), 0);
+        EXPECT_NE(fake_output().find("-- PAUSE --"), std::string::npos);
+        EXPECT_EQ(player.piece.y, -1 + rows) << escape_after;
+    }
+}
+
 TEST_F(SingleGame, CatchUpMovesOneRowPerWholePeriodOverrun)
 {
     // How late the wait was asked for, in ms of 799 ms periods, and the rows
@@ -236,11 +259,11 @@ TEST_F(SingleGame, PauseDropsKeysForHalfASecond)
     enter(PIECE_T);
     push_at(400, ESC);
     push_at(600, "k");
-    EXPECT_EQ(pause_game(), 2);
+    EXPECT_EQ(pause_game(false), 2);
     EXPECT_EQ(game.state, GAME_RUNNING);
 
     push_at(500, ESC);
-    EXPECT_EQ(pause_game(), -2);
+    EXPECT_EQ(pause_game(false), -2);
     EXPECT_EQ(game.state, GAME_READY);
 }
 

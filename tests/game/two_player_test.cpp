@@ -186,6 +186,29 @@ TEST_F(DuelTiming, EachPlayerFallsByTheirOwnGravity)
     }
 }
 
+// Stopped 300 ms into the game for five seconds: the match comes back
+// paused, and after any key resumes it (at 5400 ms) both countdowns go
+// on from where they stood, none of the stop made up as gravity.
+TEST_F(DuelTiming, AStopPausesBothPlayersCountdowns)
+{
+    const uint32_t seed = seed_for_pieces({PIECE_T});
+    struct Case {
+        uint32_t leave_at;
+        int rows1;
+        int rows2;
+    };
+    for (Case c : {Case{5783, 0, 0}, Case{5785, 0, 1}, Case{6198, 0, 2}, Case{6200, 1, 2}}) {
+        SCOPED_TRACE(c.leave_at);
+        SetUp();
+        set_level(player2, 5);
+        seed_random(seed);
+        fake_stop_at(fake_now() + 300, 5000);
+        play_until(c.leave_at, {{5400, "z"}});   // any key, bound or not
+        EXPECT_EQ(player1.piece.y, -1 + c.rows1);
+        EXPECT_EQ(player2.piece.y, -1 + c.rows2);
+    }
+}
+
 TEST_F(DuelTiming, LockAndEntryDelayRunWhileTheOtherPlayerFalls)
 {
     // Player 1's T lands on row 5 after three rows; the fourth gravity step

@@ -117,11 +117,13 @@ TEST(ScreenFoundation, SigintKillsAndRestoresTheTerminal)
 TEST(ScreenFoundation, CtrlZRestoresTheTerminalUntilTheGameContinues)
 {
     PtyScreen screen(COLUMNS, 24);
+    screen.set_child_setup(under_job_control);   // so the stop really stops it
     termios before = screen.terminal_settings();
     ASSERT_TRUE(screen.start({"nomenu"}, GAME_ENV));
     ASSERT_TRUE(wait_until_running(screen, before));
     screen.send_signal(SIGTSTP);
     EXPECT_TRUE(screen.wait_until([&] { return same_terminal_settings(screen.terminal_settings(), before); }));
+    EXPECT_TRUE(screen.wait_until([&] { return screen.is_stopped(); }));
     screen.send_signal(SIGCONT);
     EXPECT_TRUE(screen.wait_until([&] { return !same_terminal_settings(screen.terminal_settings(), before); }));
     screen.send("q");

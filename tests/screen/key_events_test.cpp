@@ -135,6 +135,7 @@ TEST(ScreenKeyEvents, KeyEventsAreSwitchedOffAfterSigterm)
 TEST(ScreenKeyEvents, CtrlZSwitchesKeyEventsOffUntilTheProgramContinues)
 {
     PtyScreen screen(COLUMNS, 24);
+    screen.set_child_setup(under_job_control);   // so the stop really stops it
     screen.report_key_events();
     ASSERT_TRUE(screen.start());
     ASSERT_TRUE(screen.wait_for_text("1-Player Game")) << screen.dump();
@@ -145,6 +146,7 @@ TEST(ScreenKeyEvents, CtrlZSwitchesKeyEventsOffUntilTheProgramContinues)
     const size_t off = screen.written().find(KEY_EVENTS_OFF, on);
     EXPECT_TRUE(screen.wait_until(
         [&] { return same_terminal_settings(screen.terminal_settings(), screen.settings_before_start()); }));
+    EXPECT_TRUE(screen.wait_until([&] { return screen.is_stopped(); }));
     screen.send_signal(SIGCONT);
     EXPECT_TRUE(screen.wait_until([&] { return screen.written().find(KEY_EVENTS_ON, off) != std::string::npos; }));
     screen.send(tap('q'));

@@ -10,6 +10,7 @@
 
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -220,6 +221,23 @@ void PtyScreen::send_signal(int signal_number)
         kill(child_, signal_number);
 }
 
+void PtyScreen::resize(int columns, int rows)
+{
+    columns_ = columns;
+    rows_ = rows;
+    vterm_set_size(vt_, rows, columns);
+    winsize size{};
+    size.ws_col = static_cast<unsigned short>(columns);
+    size.ws_row = static_cast<unsigned short>(rows);
+    ioctl(master_fd_, TIOCSWINSZ, &size);
+}
+
+void PtyScreen::clear_emulator_screen()
+{
+    constexpr std::string_view CLEAR = "\033[H\033[2J";
+    vterm_input_write(vt_, CLEAR.data(), CLEAR.size());
+}
+
 void PtyScreen::hang_up()
 {
     if (master_fd_ >= 0)
@@ -310,6 +328,16 @@ std::optional<int> PtyScreen::wait_exit(int timeout_ms)
             return std::nullopt;
         pump(std::min(left, DRAIN_SLICE_MS));
     }
+}
+
+bool PtyScreen::is_stopped() const
+{
+    // The state letter follows the command name in parentheses.
+    std::ifstream stat("/proc/" + std::to_string(child_) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    size_t name_end = line.rfind(')');
+    return child_ > 0 && name_end != std::string::npos && name_end + 2 < line.size() && line[name_end + 2] == 'T';
 }
 
 bool PtyScreen::screen_contains(std::string_view text) const

@@ -95,6 +95,12 @@ public:
 
     void send(std::string_view bytes);
     void send_signal(int signal_number);
+    // The window takes the new size, as when the player drags its corner:
+    // the emulator's screen and the pty (whose kernel side sends SIGWINCH).
+    void resize(int columns, int rows);
+    // Blanks the emulator's screen without the program knowing, as another
+    // program would have drawn over it while the game was stopped.
+    void clear_emulator_screen();
     // Closes the terminal's master side, as when the terminal window goes away.
     void hang_up();
 
@@ -110,6 +116,9 @@ public:
     bool wait_until(const std::function<bool()>& shown, int timeout_ms = 5000);
     bool wait_for_text(std::string_view text, int timeout_ms = 5000);
     bool wait_for_quiet(int quiet_ms, int timeout_ms = 5000);
+    // Whether the program is stopped by a stop signal, as a shell sees it
+    // before it offers to continue the job.
+    bool is_stopped() const;
     // The waitpid status, or nothing when the program is still running.
     std::optional<int> wait_exit(int timeout_ms = 5000);
 

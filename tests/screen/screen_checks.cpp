@@ -1,6 +1,9 @@
 #include "screen/screen_checks.h"
 
+#include <csignal>
+#include <sys/prctl.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 ::testing::AssertionResult exits_cleanly(PtyScreen& screen, int code)
 {
@@ -15,4 +18,35 @@
     if (!same_terminal_settings(screen.terminal_settings(), screen.settings_before_start()))
         return ::testing::AssertionFailure() << "the terminal settings differ from those before the start";
     return ::testing::AssertionSuccess();
+}
+
+void under_job_control()
+{
+    int ready[2];
+    if (pipe(ready) != 0)
+        return;
+    if (fork() != 0) {
+        // The game starts only once the group around it is in place.
+        char byte = 0;
+        close(ready[1]);
+        ssize_t ignored = read(ready[0], &byte, 1);
+        (void)ignored;
+        close(ready[0]);
+        return;
+    }
+    close(ready[0]);
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (fork() == 0) {
+        // Stays in the game's group; its parent leaves it just below.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        close(ready[1]);
+        for (;;)
+            pause();
+    }
+    setpgid(0, 0);
+    ssize_t ignored = write(ready[1], "", 1);
+    (void)ignored;
+    close(ready[1]);
+    for (;;)
+        pause();
 }

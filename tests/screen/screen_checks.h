@@ -8,3 +8,10 @@
 // The program ends by itself with exit status `code` and leaves the terminal
 // settings as they were before it started.
 ::testing::AssertionResult exits_cleanly(PtyScreen& screen, int code = 0);
+
+// For set_child_setup: gives the game's process group a member whose parent
+// sits in another group of the same session, as under a job-control shell,
+// so that a stop signal really stops the game (a group without one, like
+// the game alone as its session's leader, is never stopped by the kernel).
+// The helper processes end when the game does.
+void under_job_control();

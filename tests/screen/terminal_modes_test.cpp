@@ -125,11 +125,13 @@ TEST(ScreenTerminalModes, EveryFatalSignalGivesTheTerminalBackAndEndsAsTheSignal
 TEST(ScreenTerminalModes, CtrlZGivesTheScreenBackAndTheGameTakesItAgainOnContinue)
 {
     PtyScreen screen(COLUMNS, ROWS);
+    screen.set_child_setup(under_job_control);   // so the stop really stops it
     ASSERT_TRUE(screen.start({"nomenu"}, GAME_ENV));
     ASSERT_TRUE(wait_until_running(screen));
     screen.send_signal(SIGTSTP);
     EXPECT_TRUE(screen.wait_until([&] { return !screen.alternate_screen(); }));
     EXPECT_TRUE(terminal_given_back(screen));
+    EXPECT_TRUE(screen.wait_until([&] { return screen.is_stopped(); }));
     screen.send_signal(SIGCONT);
     EXPECT_TRUE(screen.wait_until([&] { return screen.alternate_screen(); }));
     EXPECT_FALSE(screen.cursor_visible());

@@ -17,6 +17,15 @@ struct ScriptedByte {
     unsigned char byte;
 };
 
+// A stop that lasts from at_ms to resume_ms, or a new terminal size (columns
+// not 0) from at_ms on; either is read as one screen event.
+struct ScreenEvent {
+    uint32_t at_ms;
+    uint32_t resume_ms;
+    int columns;
+    int lines;
+};
+
 struct FakeFile {
     std::string bytes;
     bool read_only;
@@ -40,11 +49,12 @@ struct FakePlatform {
     int erase_byte;
     std::string error_output;
     void (*write_held)();
-    uint32_t stop_ms;
+    uint32_t session_end_ms;
     std::vector<FakeWaitMark> wait_marks;
     std::optional<std::string> executable;  // the program's own path
     std::vector<std::string> file_log;      // the file operations, in order
     int next_lock;                          // the handle the next lock gives (3 at reset)
+    std::deque<ScreenEvent> screen_events;
 };
 
 FakePlatform fake;
@@ -63,8 +73,24 @@ void before_blocking()
     if (fake.write_held)
         fake.write_held();
     fake.wait_marks.push_back({fake.now_ms, fake.output.size()});
-    if (fake.now_ms >= fake.stop_ms && fake.keys.empty())
+    if (fake.now_ms >= fake.session_end_ms && fake.keys.empty())
         throw FakeSessionOver{};
+}
+
+bool screen_event_ready()
+{
+    return !fake.screen_events.empty() && fake.screen_events.front().resume_ms <= fake.now_ms;
+}
+
+// When the next scripted byte or screen event comes; none: the largest time.
+uint32_t next_input_at()
+{
+    uint32_t at = UINT32_MAX;
+    if (!fake.keys.empty())
+        at = fake.keys.front().at_ms;
+    if (!fake.screen_events.empty())
+        at = std::min(at, fake.screen_events.front().at_ms);
+    return at;
 }
 
 }  // namespace
@@ -73,7 +99,7 @@ void fake_reset()
 {
     // Standard input is a terminal whose Backspace sends 0x7F, as nearly
     // every Linux terminal's does.
-    fake = FakePlatform{1000, {}, {}, {}, 0, 0, false, {}, {}, {}, {}, {}, {}, true, 0x7F, {}, nullptr, UINT32_MAX, {}, {}, {}, 3};
+    fake = FakePlatform{1000, {}, {}, {}, 0, 0, false, {}, {}, {}, {}, {}, {}, true, 0x7F, {}, nullptr, UINT32_MAX, {}, {}, {}, 3, {}};
 }
 
 uint32_t fake_now() { return fake.now_ms; }
@@ -137,7 +163,7 @@ void fake_fail_replace(const std::string& path, bool fails)
 void fake_set_input_terminal(bool is_terminal) { fake.input_is_terminal = is_terminal; }
 void fake_set_erase_byte(int byte) { fake.erase_byte = byte; }
 const std::string& fake_error_output() { return fake.error_output; }
-void fake_stop_at(uint32_t stop_ms) { fake.stop_ms = stop_ms; }
+void fake_end_session_at(uint32_t end_ms) { fake.session_end_ms = end_ms; }
 const std::vector<FakeWaitMark>& fake_wait_marks() { return fake.wait_marks; }
 void fake_set_executable(const std::string& path) { fake.executable = path; }
 const std::vector<std::string>& fake_file_log() { return fake.file_log; }
@@ -155,13 +181,15 @@ bool platform_wait_input(int limit_ms)
     }
     if (limit_ms < 0)
         limit_ms = 0;
-    if (byte_ready())
+    if (byte_ready() || screen_event_ready())
         return true;
     if (limit_ms > 0)
         before_blocking();
     uint32_t deadline = fake.now_ms + static_cast<uint32_t>(limit_ms);
-    if (!fake.keys.empty() && fake.keys.front().at_ms <= deadline) {
-        fake.now_ms = fake.keys.front().at_ms;
+    if (next_input_at() <= deadline) {
+        // A stop holds the process past the wait's end.
+        bool stops = fake.keys.empty() || fake.screen_events.front().at_ms < fake.keys.front().at_ms;
+        fake.now_ms = stops && !fake.screen_events.empty() ? fake.screen_events.front().resume_ms : next_input_at();
         return true;
     }
     fake.now_ms = deadline;
@@ -291,4 +319,25 @@ void platform_raw_mode_off()
     fake.raw_mode = false;
     fake.output.append(fake.mode_off);
     fake.output.append(fake.leave_bytes);
+}
+
+bool platform_take_screen_event()
+{
+    if (!screen_event_ready())
+        return false;
+    const ScreenEvent& event = fake.screen_events.front();
+    if (event.columns != 0)
+        fake_set_terminal_size(event.columns, event.lines);
+    fake.screen_events.pop_front();
+    return true;
+}
+
+void fake_stop_at(uint32_t at_ms, uint32_t stopped_ms)
+{
+    fake.screen_events.push_back({at_ms, at_ms + stopped_ms, 0, 0});
+}
+
+void fake_resize_at(uint32_t at_ms, int columns, int lines)
+{
+    fake.screen_events.push_back({at_ms, at_ms, columns, lines});
 }

@@ -25,6 +25,11 @@ void fake_advance(uint32_t ms);
 void fake_push_keys(std::string_view bytes);                  // readable now
 void fake_push_keys_at(uint32_t at_ms, std::string_view bytes); // readable from at_ms on
 size_t fake_pending_keys();
+// Screen events, in the order of their times: the program stopped at at_ms
+// and continued stopped_ms later (a wait that reaches at_ms returns then),
+// or the terminal takes a new size at at_ms.
+void fake_stop_at(uint32_t at_ms, uint32_t stopped_ms);
+void fake_resize_at(uint32_t at_ms, int columns, int lines);
 const std::string& fake_output();
 std::string fake_take_output();           // returns and clears the captured bytes
 void fake_set_env(const char* name, const char* value);       // null value unsets
@@ -46,7 +51,7 @@ void fake_set_executable(const std::string& path);  // the program's own path (n
 // "read PATH", "replace PATH", "lock PATH", "unlock HANDLE", "mkdir PATH".
 const std::vector<std::string>& fake_file_log();
 
-// For sessions of the whole program: from stop_ms on, a wait or sleep with no
+// For sessions of the whole program: from end_ms on, a wait or sleep with no
 // key left ends the session by throwing FakeSessionOver. Every wait and sleep
 // that may block records how much output there was (after the held output
 // went out), so two runs can be compared at the same moments.
@@ -55,5 +60,5 @@ struct FakeWaitMark {
     uint32_t at_ms;
     size_t output_size;
 };
-void fake_stop_at(uint32_t stop_ms);
+void fake_end_session_at(uint32_t end_ms);
 const std::vector<FakeWaitMark>& fake_wait_marks();

@@ -186,7 +186,7 @@ Recording run_session(const Session& session, bool plain)
     std::filesystem::create_directories(dir);
     std::filesystem::remove(dir / "blokfall.cfg");
     fake_set_terminal_size(session.columns, session.lines);
-    fake_stop_at(script_keys(session.seed) + 3000);
+    fake_end_session_at(script_keys(session.seed) + 3000);
     session_running = true;
     try {
         while (fake_pending_keys() > 0)
@@ -302,7 +302,7 @@ Recording run_game(bool plain, uint32_t key_ms, std::string_view key, bool parki
     fake_set_terminal_size(session.columns, session.lines);
     fake_push_keys_at(2000, "k");
     fake_push_keys_at(key_ms, key);
-    fake_stop_at(6000);
+    fake_end_session_at(6000);
     try {
         run_program(session, plain, (dir / "blokfall").string());
     } catch (const FakeSessionOver&) {

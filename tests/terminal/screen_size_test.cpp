@@ -62,3 +62,70 @@ TEST_F(ScreenSize, WidthClampsBothWays)
     set_screen_width(100);
     EXPECT_EQ(terminal.screen_columns, 100);
 }
+
+namespace {
+
+// The layout a repaint drew with.
+struct PaintedLayout {
+    int columns = 0;
+    int lines = 0;
+    int margin = 0;
+    bool tall = false;
+};
+PaintedLayout painted;
+
+void record_layout()
+{
+    painted = {terminal.screen_columns, terminal.screen_lines, terminal.margin, has_term_flag(TERM_TALL)};
+}
+
+}  // namespace
+
+// A repaint measures the terminal again and lays the screen out as a start
+// with that size would; a terminal too small for the layout gets a message
+// naming the size needed until it grows; a width given on the command line
+// stays.
+TEST_F(ScreenSize, RepaintLaysTheScreenOutForTheSizeItFinds)
+{
+    struct Case {
+        const char* name;
+        int columns, lines;       // the terminal's new size
+        bool two_player_game;
+        int given_columns;        // from the command line; 0: none
+        const char* message;      // shown until the terminal grows to 80x24; null: none
+        PaintedLayout layout;
+    };
+    const Case cases[] = {
+        {"wider and taller", 100, 30, false, 0, nullptr, {100, 25, 28, true}},
+        {"short", 90, 21, false, 0, nullptr, {90, 21, 23, false}},
+        {"too narrow", 31, 24, false, 0, "Too small: need 32x20", {80, 24, 18, true}},
+        {"too low", 40, 15, false, 0, "Too small: need 32x20", {80, 24, 18, true}},
+        {"match fits", 60, 24, true, 0, nullptr, {60, 24, 2, true}},
+        {"match too narrow", 57, 24, true, 0, "Too small: need 58x20", {80, 24, 12, true}},
+        {"width given", 100, 30, false, 70, nullptr, {70, 25, 13, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset_all_subsystems();
+        painted = {};
+        set_layout_menus(false);
+        set_layout_two_players(c.two_player_game);
+        if (c.given_columns != 0)
+            set_screen_width(c.given_columns);
+        push_screen_painter(record_layout);
+        fake_set_terminal_size(c.columns, c.lines);
+        uint32_t grows_at = fake_now() + 3000;
+        if (c.message)
+            fake_resize_at(grows_at, 80, 24);
+        repaint_screen();
+        EXPECT_EQ(fake_output().find("Too small: need") != std::string::npos, c.message != nullptr);
+        if (c.message) {
+            EXPECT_NE(fake_output().find(c.message), std::string::npos);
+            EXPECT_EQ(fake_now(), grows_at);
+        }
+        EXPECT_EQ(painted.columns, c.layout.columns);
+        EXPECT_EQ(painted.lines, c.layout.lines);
+        EXPECT_EQ(painted.margin, c.layout.margin);
+        EXPECT_EQ(painted.tall, c.layout.tall);
+    }
+}
