@@ -19,7 +19,7 @@ constexpr char CTRL_Z[] = "\x1a";
 constexpr char PAUSED[] = "-- PAUSE --";
 constexpr char TOO_SMALL[] = "Too small: need 32x20";
 
-const EnvVars GAME_ENV = {{"BLOKFALL_SEED", "1"}, {"LANG", "C.UTF-8"}};
+const EnvVars GAME_ENV = {{"BLOKFALL_SEED", "1"}};
 
 // The single-player game's layout on a screen this wide: the panel at the
 // margin, the field's left border ten columns further.
