@@ -140,7 +140,7 @@ int pause_game(bool repaint)
     // guard first keeps a long pause from wrapping the cyclic stamps.
     int16_t waited = 0;
     while ((waited = elapsed_since(paused_at)) < PAUSE_GUARD_MS)
-        if (wait_key(PAUSE_GUARD_MS - waited, READ_GENERAL) == KEY_REDRAW)
+        if (is_redraw(wait_key(PAUSE_GUARD_MS - waited, READ_GENERAL)))
             repaint_screen();
     KeyCode key = wait_key_repainting(READ_GENERAL);
     if (handle_game_key(key, KEYS_NO_MOVES | KEYS_NO_PAUSE) == -2)
@@ -291,9 +291,9 @@ int handle_game_key(KeyCode key, int flags)
         (current_game->state & GAME_RUNNING) && !two_players)
         return pause_game(false);
     // After a stop or a resize a running game pauses whatever it was doing,
-    // so the time away never counts as gravity.
+    // so the time away never counts as gravity; Ctrl+L only draws again.
     if (c == KEY_REDRAW) {
-        if ((current_game->state & GAME_RUNNING) && !two_players)
+        if (key == KEY_SCREEN_CHANGED && (current_game->state & GAME_RUNNING) && !two_players)
             return pause_game(true);
         repaint_screen();
         return -1;

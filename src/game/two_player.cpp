@@ -225,7 +225,7 @@ int read_duel_key(int& who)
     who = 0;
     if (key == 0)
         return -1;
-    if (key == KEY_REDRAW)
+    if (key == KEY_SCREEN_CHANGED)
         return pause_match();
     if (key & READ_PLAYER2)
         who = 1;

@@ -165,11 +165,6 @@ int next_key(uint8_t bytes[2], bool game_read)
 {
     if (!game_read)
         clear_held_keys();
-    if (take_screen_event()) {
-        bytes[0] = KEY_REDRAW;
-        bytes[1] = 0;
-        return 1;
-    }
     uint16_t value = 0;
     for (DecodedKey key = next_decoded(); key.event != EVENT_PENDING; key = next_decoded()) {
         if (takes_event(key, game_read)) {
@@ -205,11 +200,18 @@ void reset_keyboard()
 // been read (at most ESCAPE_TIMEOUT_MS).
 int read_raw_key(uint8_t bytes[2])
 {
+    if (take_screen_event()) {
+        bytes[0] = KEY_REDRAW;
+        bytes[1] = 0;
+        return 1;
+    }
     return next_key(bytes, false);
 }
 
 KeyCode read_key(int mode)
 {
+    if (take_screen_event())
+        return KEY_SCREEN_CHANGED;
     for (;;) {
         uint8_t bytes[2] = {0, 0};
         int length = next_key(bytes, mode & READ_GAME);
@@ -251,7 +253,7 @@ KeyCode wait_key(int time_limit_ms, int mode)
         // The time of a stop has passed by now: the redraw must come before
         // the timeout, or the caller takes that time for gravity.
         if (take_screen_event())
-            return KEY_REDRAW;
+            return KEY_SCREEN_CHANGED;
         time_limit_ms -= elapsed_since(start);
     }
     return 0;
@@ -269,9 +271,14 @@ KeyCode wait_key_forever(int mode)
 KeyCode wait_key_repainting(int mode)
 {
     KeyCode key = 0;
-    while ((key = wait_key_forever(mode)) == KEY_REDRAW)
+    while (is_redraw(key = wait_key_forever(mode)))
         repaint_screen();
     return key;
+}
+
+bool is_redraw(KeyCode key)
+{
+    return key == KEY_REDRAW || key == KEY_SCREEN_CHANGED;
 }
 
 void flush_keys()

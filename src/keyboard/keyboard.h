@@ -29,8 +29,7 @@ enum KeyCodes : uint8_t {
     KEY_BACKSPACE = 8,
     KEY_TAB = 9,
     KEY_ENTER = 10,
-    // Ctrl+L, and what a return from Ctrl+Z or a new terminal size reads as:
-    // the current screen is drawn again. Never a bound action.
+    // Ctrl+L: the current screen is drawn again. Never a bound action.
     KEY_REDRAW = 12,
     KEY_ESC = 27,
     KEY_EXTENDED = 28,
@@ -46,6 +45,11 @@ enum ReadMode : uint16_t {
     READ_PLAYER2 = 0x400,
     READ_GENERAL = 0x800,
 };
+
+// What a return from Ctrl+Z or a new terminal size reads as: KEY_REDRAW in
+// the low bits, with a bit of its own so a running game can pause for it
+// (Ctrl+L only draws again).
+constexpr KeyCode KEY_SCREEN_CHANGED = 0x1000 | KEY_REDRAW;
 
 // Second key byte of a two-byte key: the PC scan code of the special key.
 enum ScanCodes : uint8_t {
@@ -118,7 +122,8 @@ void reset_keyboard();   // no bindings, no key half read
 
 KeyCode wait_key(int time_limit_ms, int mode); // 0 when the limit has passed
 KeyCode wait_key_forever(int mode);            // never 0
-KeyCode wait_key_repainting(int mode);         // wait_key_forever; a KEY_REDRAW repaints the screen instead
+KeyCode wait_key_repainting(int mode);         // wait_key_forever; a redraw repaints the screen instead
+bool is_redraw(KeyCode key);                   // Ctrl+L or KEY_SCREEN_CHANGED
 void flush_keys();   // drops waiting keys; releases still count
 
 // Asks the terminal whether it reports key events (waiting at most

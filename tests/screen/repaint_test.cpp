@@ -1,6 +1,6 @@
 // The screen drawn again whole: after a stop and continue, after a change of
-// the terminal's size, and on Ctrl+L; a running game pauses first, so the
-// time away never comes back as gravity.
+// the terminal's size, and on Ctrl+L; after a stop or a resize a running
+// game pauses first, so the time away never comes back as gravity.
 
 #include "screen/pty_screen.h"
 #include "screen/screen_checks.h"
@@ -135,8 +135,12 @@ TEST(ScreenRepaint, CtrlLDrawsTheMenuAndTheGameAgainAfterTheScreenWasCleared)
     ASSERT_TRUE(screen.wait_until([&] { return piece_top(screen) >= 0; })) << screen.dump();
     screen.clear_emulator_screen();
     screen.send(CTRL_L);
-    EXPECT_TRUE(screen.wait_until([&] { return paused_game_shown(screen, COLUMNS); })) << screen.dump();
-    screen.wait_for_quiet(PAUSE_GUARD_MS);
+    // Only drawn again: the game plays on, unpaused, and its piece keeps falling.
+    EXPECT_TRUE(screen.wait_until([&] { return game_screen_shown(screen, COLUMNS) && piece_top(screen) >= 0; }))
+        << screen.dump();
+    int top = piece_top(screen);
+    EXPECT_TRUE(screen.wait_until([&] { return piece_top(screen) > top; })) << screen.dump();
+    EXPECT_EQ(screen.dump().find(PAUSED), std::string::npos) << screen.dump();
     screen.send("q");
     EXPECT_TRUE(exits_cleanly(screen));
 }
