@@ -24,6 +24,10 @@ struct DrawingState {
     std::array<uint8_t, PIECE_TYPES> piece_colours = {1, 7, 5, 4, 2, 3, 6};  // by PieceType
     std::array<uint8_t, 2> drop_style = {STYLE_FRAME, STYLE_FRAME};  // style of each player's indicator '*'
     bool repaint_guard = false;            // set while finish_area repaints a field
+    std::array<Piece, 2> previews{};       // what each next-piece box shows; shape 0: empty
+    // The statistics as the panel shows them: the game counts a piece when it
+    // shows as next, the panel catches up when a piece locks.
+    std::array<uint8_t, PIECE_TYPES> shown_piece_counts{};
 };
 
 inline DrawingState drawing{};
@@ -60,6 +64,7 @@ void draw_field_frame(int player);
 int draw_side_line(int x, int y, int rows);
 void draw_outer_lines();
 void draw_next_piece(int player, const Piece* piece);
+void redraw_next_pieces();   // each next-piece box again as it was last drawn
 void update_drop_indicator(int player, int direction);
 // As update_drop_indicator, for the piece as it stood before a move.
 void update_drop_indicator_for(int player, const Piece& piece, int direction);
@@ -78,7 +83,8 @@ void set_panel_text_style(int colour);
 void draw_two_player_panel();
 void draw_player_numbers(int player);
 void draw_top_scores();
-void draw_statistics();
+void draw_statistics();      // the shown piece counts
+void keep_piece_counts();    // the statistics show the game's counts as they are now, from the next draw on
 void show_field_message(int player, const char* text, bool highlight);
 void show_press_key();
 void show_pause_screen();

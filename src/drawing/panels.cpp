@@ -195,6 +195,7 @@ void update_panel(int player, bool full)
         else
             draw_panel_numbers();
         draw_top_scores();
+        keep_piece_counts();
         draw_statistics();
     }
     finish_area(AREA_PANEL);
@@ -252,14 +253,19 @@ void draw_statistics()
             set_cell_colour(colour);
         put_char(drawing.block_chars[1]);
         attr_normal();
-        put_number(" %03d", current_game->piece_counts[k]);
+        put_number(" %03d", drawing.shown_piece_counts[k]);
         new_line(1);
-        sum += current_game->piece_counts[k];
+        sum += drawing.shown_piece_counts[k];
     }
     put_string("  -----");
     new_line(0);
     put_number("Sum %04d", static_cast<int16_t>(sum));
     finish_area(AREA_STATS);
+}
+
+void keep_piece_counts()
+{
+    drawing.shown_piece_counts = current_game->piece_counts;
 }
 
 void draw_single_screen()

@@ -175,6 +175,7 @@ void end_drawing_step(int player)
 
 void draw_next_piece(int player, const Piece* piece)
 {
+    drawing.previews[player_index(player)] = piece ? *piece : Piece{};
     // A narrow two-player screen has no room for the previews.
     if (is_two_player_game() && !has_term_flag(TERM_TALL) && terminal.screen_columns < 76)
         return;
@@ -189,4 +190,11 @@ void draw_next_piece(int player, const Piece* piece)
     }
     finish_area(area);
     park_cursor();
+}
+
+void redraw_next_pieces()
+{
+    draw_next_piece(1, &drawing.previews[0]);
+    if (is_two_player_game())
+        draw_next_piece(2, &drawing.previews[1]);
 }

@@ -69,6 +69,7 @@ void paint_game_screen()
         if (current_game->state == GAME_PAUSED)
             show_match_pause();
     }
+    redraw_next_pieces();
     if (current_game->state == GAME_READY)
         show_press_key();
 }
@@ -78,6 +79,7 @@ int play_single_game()
     Player& player = player_one();
     Piece next{};
     int type = random_below(PIECE_TYPES);
+    keep_piece_counts();   // a new game's: none yet
     draw_single_screen();
     init_piece(next, type);
     draw_next_piece(1, &next);

@@ -277,6 +277,7 @@ using Statistics = PanelTest;
 TEST_F(Statistics, CountsPerPieceInItsColourAndTheirSum)
 {
     game.piece_counts = {255, 200, 150, 0, 17, 99, 1};
+    keep_piece_counts();
     draw_statistics();
     ScreenModel& s = shown();
     const std::vector<std::string> expected = {

@@ -187,3 +187,39 @@ TEST(ScreenRepaint, AResizeLaysTheMenuOutAgainButColumnsFromTheEnvironmentStillR
     fixed.send("q");
     EXPECT_TRUE(exits_cleanly(fixed));
 }
+
+namespace {
+
+// The screen as it stands, then cleared and drawn again by Ctrl+L: it must
+// come back exactly as it was.
+void expect_ctrl_l_draws_it_as_it_was(PtyScreen& screen)
+{
+    ASSERT_TRUE(screen.wait_for_quiet(200));
+    std::string before = screen.dump();
+    screen.clear_emulator_screen();
+    ASSERT_NE(screen.dump(), before) << "the check below could not fail";
+    screen.send(CTRL_L);
+    EXPECT_TRUE(screen.wait_until([&] { return screen.dump() == before; }))
+        << "before:\n" << before << "after:\n" << screen.dump();
+}
+
+}  // namespace
+
+// The next-piece box and the statistics come back as they were shown, on
+// the start screen and after the game ended.
+TEST(ScreenRepaint, CtrlLDrawsTheStartAndTheEndOfAGameAsTheyWere)
+{
+    PtyScreen screen(COLUMNS, ROWS);
+    ASSERT_TRUE(screen.start({"nomenu"}, GAME_ENV) && screen.wait_for_text("PRESS KEY")) << screen.dump();
+    expect_ctrl_l_draws_it_as_it_was(screen);
+    screen.send(ENTER);
+    // Hard drops pile the pieces up until one cannot enter; a drop right
+    // after a piece enters is ignored, so keep dropping.
+    constexpr int MOST_DROPS = 100;
+    for (int i = 0; i < MOST_DROPS && !screen.wait_for_text("GAME OVER", 100); ++i)
+        screen.send(" ");
+    ASSERT_TRUE(screen.wait_for_text("GAME OVER")) << screen.dump();
+    expect_ctrl_l_draws_it_as_it_was(screen);
+    screen.send("q");
+    EXPECT_TRUE(exits_cleanly(screen));
+}
