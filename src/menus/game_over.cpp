@@ -39,6 +39,11 @@ constexpr int HIGHSCORE_LIST_Y = 4;   // the row of the list's heading, below th
 void draw_highscore_list_screen();
 // The table box around the player's rank, then the choices: 0 or 1.
 int highscore_table_screen(const char* const* choices, int x, int y);
+// The congratulations or the table box where highscore_box_place says.
+void draw_highscore_box();
+void repaint_highscore_box();
+// The name entry in the congratulations box, then the table box: 0 or 1.
+int enter_highscore(NameBuffer& name, const char* const* choices);
 // The five ranks up to rank k (the first five when k < 5), stopping at an
 // empty entry.
 void draw_score_window(int x, int y, int k);
@@ -113,28 +118,11 @@ int congratulations_screen(const char* const* choices)
     int y0 = has_term_flag(TERM_TALL) ? 7 : 3;
     select_area(AREA_SCREEN, 9, y0);
     int x0 = fitted_box_column(9, CONGRATULATIONS_WIDTH);
-    draw_box(x0, y0, CONGRATULATIONS_WIDTH, CONGRATULATIONS_ROWS, "CONGRATULATIONS!");
-    const char* first = "You have a highscore!";
-    const char* second = "Please enter your name";
-    for (;;) {
-        put_message(x0 + 2, y0 + 2, first, second);
-        int r = name_entry(name, choices, x0 + 4, y0 + 4);
-        if (r == NAME_LEFT)
-            return 0;
-        if (r == NAME_PLAY_AGAIN) {
-            clear_rect(BEYOND_FIELD_COLUMN, y0, 0, CONGRATULATIONS_ROWS);
-            return 1;
-        }
-        if (add_highscore(name.data())) {
-            // The table box is narrower; its right neighbours are the box's last columns.
-            if (x0 > 7)
-                clear_rect(33, y0, 2, CONGRATULATIONS_ROWS);
-            return highscore_table_screen(choices, 9, y0);
-        }
-        // The blanks cover the end of the longer line this one replaces.
-        first = "ERROR! Could not save";
-        second = "score to file.        ";
-    }
+    highscore_box_place = {x0, y0, "You have a highscore!", "Please enter your name", 0};
+    push_screen_painter(repaint_highscore_box);
+    int r = enter_highscore(name, choices);
+    pop_screen_painter();
+    return r;
 }
 
 int game_over_choices(const char* const* choices, int x, int y)
@@ -148,6 +136,50 @@ int game_over_choices(const char* const* choices, int x, int y)
 
 namespace {
 
+void draw_highscore_box()
+{
+    const HighscoreBoxPlace& box = highscore_box_place;
+    if (box.first) {
+        draw_box(box.x, box.y, CONGRATULATIONS_WIDTH, CONGRATULATIONS_ROWS, "CONGRATULATIONS!");
+        put_message(box.x + 2, box.y + 2, box.first, box.second);
+    } else {
+        draw_box(box.x, box.y, TABLE_BOX_WIDTH, TABLE_BOX_ROWS, "HIGHSCORES");
+        draw_score_window(box.x + 2, box.y + 2, box.rank_end);
+    }
+}
+
+// After the game screen's painter: back in the area the box was placed in.
+void repaint_highscore_box()
+{
+    select_area(AREA_SCREEN, 9, highscore_box_place.y);
+    draw_highscore_box();
+}
+
+int enter_highscore(NameBuffer& name, const char* const* choices)
+{
+    HighscoreBoxPlace& box = highscore_box_place;
+    draw_highscore_box();
+    for (;;) {
+        int r = name_entry(name, choices, box.x + 4, box.y + 4);
+        if (r == NAME_LEFT)
+            return 0;
+        if (r == NAME_PLAY_AGAIN) {
+            clear_rect(BEYOND_FIELD_COLUMN, box.y, 0, CONGRATULATIONS_ROWS);
+            return 1;
+        }
+        if (add_highscore(name.data())) {
+            // The table box is narrower; its right neighbours are the box's last columns.
+            if (box.x > 7)
+                clear_rect(33, box.y, 2, CONGRATULATIONS_ROWS);
+            return highscore_table_screen(choices, 9, box.y);
+        }
+        // The blanks cover the end of the longer line this one replaces.
+        box.first = "ERROR! Could not save";
+        box.second = "score to file.        ";
+        put_message(box.x + 2, box.y + 2, box.first, box.second);
+    }
+}
+
 int highscore_table_screen(const char* const* choices, int x, int y)
 {
     int32_t score = player_score();
@@ -157,8 +189,8 @@ int highscore_table_screen(const char* const* choices, int x, int y)
     if (k < HIGHSCORE_COUNT)
         ++k;  // the entry below the player's, when there is one
     int x1 = fitted_box_column(x, TABLE_BOX_WIDTH);
-    draw_box(x1, y, TABLE_BOX_WIDTH, TABLE_BOX_ROWS, "HIGHSCORES");
-    draw_score_window(x1 + 2, y + 2, k);
+    highscore_box_place = {x1, y, nullptr, nullptr, k};
+    draw_highscore_box();
     if (game_over_choices(choices, x1 + 2, y + 8) == 0)
         return 0;
     clear_rect(x1 + TABLE_BOX_WIDTH - 1, y, 0, TABLE_BOX_ROWS);

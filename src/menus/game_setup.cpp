@@ -187,6 +187,7 @@ void reset_menus()
     edit_player = 0;
     custom_block_step = CUSTOM_LEFT_HALF;
     input_setup_place = InputSetupPlace{};
+    highscore_box_place = HighscoreBoxPlace{};
 }
 
 int run_game_setup()

@@ -30,6 +30,18 @@ struct InputSetupPlace {
 };
 inline InputSetupPlace input_setup_place{};
 
+// The box a new highscore shows over the game, so a repaint can draw it
+// again: its top left corner and, while the name is entered, the two
+// message lines; with no message it is the table box around rank_end.
+struct HighscoreBoxPlace {
+    int x;
+    int y;
+    const char* first;
+    const char* second;
+    int rank_end;
+};
+inline HighscoreBoxPlace highscore_box_place{};
+
 // ---- Game setup ----------------------------------------------------------------
 //
 // The game setup edits the start level, garbage height, rotation direction,

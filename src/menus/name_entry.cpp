@@ -41,7 +41,7 @@ constexpr int LATIN1_FROM_C3 = 0xC0;         // the Latin-1 byte of C3 80
 
 bool is_continuation_byte(int byte) { return (byte & UTF8_TAG_BITS) == UTF8_CONTINUATION_TAG; }
 
-int read_key_byte() { return wait_key_repainting(READ_GENERAL) & MENU_KEY_MASK; }
+int read_key_byte() { return wait_key_forever(READ_GENERAL) & MENU_KEY_MASK; }
 
 // The next key's low 8 bits, an accented letter as its Latin-1 byte. A lead
 // byte without a continuation is dropped.
@@ -227,6 +227,11 @@ int name_entry(NameBuffer& name, const char* const* choices, int x, int y)
         int key = read_name_key();
         if (key == KEY_ESC)
             return NAME_LEFT;
+        if (key == KEY_REDRAW) {
+            repaint_screen();   // the screen and the box; the name and choices follow
+            focus_moved = true;
+            continue;
+        }
         if (focus == FOCUS_NAME) {
             if (key == KEY_ENTER)
                 return NAME_SAVE;

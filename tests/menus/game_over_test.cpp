@@ -5,6 +5,7 @@
 #include "game/game.h"
 #include "highscores/highscores.h"
 #include "saving/saving.h"
+#include "support/fake_platform.h"
 #include "support/screen_model.h"
 #include "support/test_fixture.h"
 #include "terminal/terminal.h"
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -547,6 +549,48 @@ TEST_F(GameOver, FailedSaveShowsTheErrorAndKeepsTheName)
     // The entry started again on the first character of the name it kept.
     EXPECT_EQ(screen.text(13, 7, 7), "XBC    ");
     EXPECT_FALSE(config_written());
+}
+
+// Ctrl+L after the screen was lost: the box comes back with what it held,
+// the name typed so far, the error of a failed save, the table's ranks.
+TEST_F(GameOver, RedrawKeyDrawsTheBoxAgainAsItWas)
+{
+    constexpr char REDRAW[] = "\x0c";
+    constexpr std::string_view CLEAR_SCREEN = "\033[H\033[2J";
+    struct Case {
+        const char* name;
+        std::string keys_before;
+        bool failing_save;
+        const char* shown_text;
+    };
+    const Case cases[] = {
+        {"name so far", "abc", false, "ABC"},
+        {"failed save", std::string("abc") + ENTER, true, "ERROR! Could not save"},
+        {"table", std::string("abc") + ENTER, false, "1. ABC"},
+    };
+    auto screen_after = [&](const Case& c, const std::string& keys) {
+        restart();
+        fake_fail_replace(config_file_path(), c.failing_save);
+        fake_set_terminal_size(80, 25);
+        repaint_screen();   // laid out for that size, as the redraw will be
+        congratulate(50000, keys);
+        flush_output();
+        // What the screen shows since it was last cleared, the cursor at its top left.
+        std::string output = fake_take_output();
+        ScreenModel cleared{80, 25};
+        cleared.feed(output.substr(output.rfind(CLEAR_SCREEN) + CLEAR_SCREEN.size()));
+        EXPECT_EQ(cleared.unknown_sequences, 0);
+        std::string rows;
+        for (int row = 0; row < 25; ++row)
+            rows += cleared.row_text(row) + "\n";
+        return rows;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string undisturbed = screen_after(c, c.keys_before + ESC);
+        ASSERT_NE(undisturbed.find(c.shown_text), std::string::npos) << undisturbed;
+        EXPECT_EQ(screen_after(c, c.keys_before + REDRAW + ESC), undisturbed);
+    }
 }
 
 TEST_F(GameOver, TallScreenPutsTheBoxLower)
