@@ -248,3 +248,25 @@ TEST_P(ScreenTwoPlayerSetup, HintShowsWherePlayerTwoGetsKeysUntilItHasThem)
 }
 
 INSTANTIATE_TEST_SUITE_P(TallAndShort, ScreenTwoPlayerSetup, ::testing::Values(24, 20));
+
+// Narrower than two fields and the panel between them, the match says what
+// it needs; grown again, it comes back laid out, paused, and plays on.
+TEST_F(ScreenMatch, ATooNarrowTerminalSaysWhatTheMatchNeedsUntilItGrows)
+{
+    screen.send("k");
+    ASSERT_TRUE(screen.wait_until([&] { return pieces_in_both_fields(); })) << screen.dump();
+    screen.resize(50, 24);
+    EXPECT_TRUE(screen.wait_for_text("Too small: need 58x20")) << screen.dump();
+    EXPECT_FALSE(shows("Wins")) << screen.dump();
+    screen.resize(COLUMNS, 24);
+    auto laid_out_and_paused = [&] {
+        return screen.text_at(FIELD_TOP + 1, PANEL_LEFT + 4, 4) == "Wins" && !shows("Too small") &&
+               shows("-- PAUSE --") && falling_cells(screen, 1).empty();
+    };
+    EXPECT_TRUE(screen.wait_until(laid_out_and_paused)) << screen.dump();
+    screen.wait_for_quiet(100);
+    screen.send("x");   // any key resumes a match
+    EXPECT_TRUE(screen.wait_until([&] { return pieces_in_both_fields() && !shows("-- PAUSE --"); })) << screen.dump();
+    screen.send("q");
+    expect_clean_exit();
+}
