@@ -188,6 +188,7 @@ void reset_menus()
     custom_block_step = CUSTOM_LEFT_HALF;
     input_setup_place = InputSetupPlace{};
     highscore_box_place = HighscoreBoxPlace{};
+    shown_options_menu = nullptr;
 }
 
 int run_game_setup()

@@ -42,6 +42,10 @@ struct HighscoreBoxPlace {
 };
 inline HighscoreBoxPlace highscore_box_place{};
 
+// The options menu while it shows, so a repaint can draw it again under a
+// pop-up or the tetromino colours box; null while it does not.
+inline const Menu* shown_options_menu = nullptr;
+
 // ---- Game setup ----------------------------------------------------------------
 //
 // The game setup edits the start level, garbage height, rotation direction,

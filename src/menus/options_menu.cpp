@@ -44,6 +44,7 @@ constexpr int BGDOT_KEY_CENTRED = '~';
 // Handler of "Term BG", "Colours", "Line Drawing" and "Block Style".
 int options_item_handler(int key, int16_t& index);
 void store_bgdot();
+void draw_options_menu();   // the menu shown_options_menu points to
 
 const ItemHandler OPTIONS_HANDLERS[OPTIONS_ITEMS] = {
     submenu_arrow, nullptr, options_item_handler, options_item_handler,
@@ -61,8 +62,18 @@ std::string adapted(const char* caption)
 void open_input_setup(int x, int y)
 {
     int c = run_popup_list(INPUT_PLAYERS, INPUT_PLAYER_COUNT, 0, x + INPUT_POPUP_OFFSET, y);
-    if (c != 0)
-        input_setup_screen(c - 1, x, y);
+    if (c == 0)
+        return;
+    // The input setup covers the menu, so the menu is no layer under it.
+    pop_screen_painter();
+    input_setup_screen(c - 1, x, y);
+    push_screen_painter(draw_options_menu);
+}
+
+void draw_options_menu()
+{
+    const Menu& menu = *shown_options_menu;
+    draw_menu(menu.captions, menu.count, menu.selected, menu.x, menu.y, menu.handlers);
 }
 
 // Acts on a chosen item; false when the menu is to be left.
@@ -128,11 +139,15 @@ void options_menu()
         TERMINAL_OPTIONS[2].caption, "Block Style", "Board BG", tetromino_colours.c_str(),
     };
     Menu menu{captions, OPTIONS_ITEMS, 0, x, y, OPTIONS_HANDLERS};
+    shown_options_menu = &menu;
+    push_screen_painter(draw_options_menu);
     for (;;) {
         int r = run_menu(menu);
         if (r == 0 || !open_chosen_item(r - 1, x, y))
             break;
     }
+    pop_screen_painter();
+    shown_options_menu = nullptr;
     clear_rect(x, y, 0, OPTIONS_ITEMS);
     set_content_bottom(OPTIONS_BOTTOM);
 }

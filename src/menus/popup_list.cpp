@@ -87,9 +87,13 @@ int run_popup_list(const char* const* choices, int count, int selected, int x, i
     for (;;) {
         move_to(place.x, place.y + 1 + selected);
         flush_output();
-        int key = wait_key_repainting(READ_GENERAL) & MENU_KEY_MASK;
+        int key = wait_key_forever(READ_GENERAL) & MENU_KEY_MASK;
         switch (key) {
         case KEY_RIGHT:
+            break;
+        case KEY_REDRAW:
+            repaint_screen();   // the screen and the menu below; the pop-up over them
+            draw_popup(choices, count, selected, place);
             break;
         case KEY_UP:
         case KEY_DOWN:

@@ -223,3 +223,22 @@ TEST(ScreenRepaint, CtrlLDrawsTheStartAndTheEndOfAGameAsTheyWere)
     screen.send("q");
     EXPECT_TRUE(exits_cleanly(screen));
 }
+
+// A pop-up list comes back over the options menu it was opened from.
+TEST(ScreenRepaint, CtrlLDrawsAPopUpListAndTheOptionsMenuUnderIt)
+{
+    PtyScreen screen(COLUMNS, ROWS);
+    ASSERT_TRUE(screen.start({}, GAME_ENV));
+    ASSERT_TRUE(screen.wait_until([&] { return main_menu_shown(screen, COLUMNS); })) << screen.dump();
+    screen.send(std::string(DOWN) + DOWN + DOWN + ENTER);
+    ASSERT_TRUE(screen.wait_for_text("Tetromino")) << screen.dump();
+    screen.send(ENTER);   // "Input Setup": who gets keys
+    ASSERT_TRUE(screen.wait_for_text("single player")) << screen.dump();
+    expect_ctrl_l_draws_it_as_it_was(screen);
+    screen.send(ESC);
+    screen.send(std::string(DOWN) + DOWN + DOWN + DOWN + DOWN + ENTER);   // "Board BG"
+    ASSERT_TRUE(screen.wait_for_text("blank")) << screen.dump();
+    expect_ctrl_l_draws_it_as_it_was(screen);
+    screen.send("q");
+    EXPECT_TRUE(exits_cleanly(screen));
+}
