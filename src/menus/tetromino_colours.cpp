@@ -33,6 +33,15 @@ const ItemHandler COLOUR_HANDLERS[PIECE_TYPES] = {
 int item_column(int x, int s) { return s < LEFT_ITEMS ? x + 1 : x + 1 + RIGHT_COLUMN_OFFSET; }
 int item_row(int y, int s) { return y + 1 + s % LEFT_ITEMS; }
 
+// The box with both columns, item s highlighted.
+void draw_colours_box(int x, int y, int s)
+{
+    draw_box(x, y, BOX_WIDTH, BOX_ROWS, nullptr);
+    draw_menu(PIECE_CAPTIONS, LEFT_ITEMS, s < LEFT_ITEMS ? s : -1, item_column(x, 0), y + 1, COLOUR_HANDLERS);
+    draw_menu(PIECE_CAPTIONS + LEFT_ITEMS, PIECE_TYPES - LEFT_ITEMS, s < LEFT_ITEMS ? -1 : s - LEFT_ITEMS,
+              item_column(x, LEFT_ITEMS), y + 1, COLOUR_HANDLERS + LEFT_ITEMS);
+}
+
 }  // namespace
 
 void tetromino_colours_box(int x, int y)
@@ -40,16 +49,18 @@ void tetromino_colours_box(int x, int y)
     // Opens above the given row when the screen ends too soon below it.
     if (y + BOX_ROWS >= terminal.screen_lines)
         y -= BOX_ROWS + 1;
-    draw_box(x, y, BOX_WIDTH, BOX_ROWS, nullptr);
-    draw_menu(PIECE_CAPTIONS, LEFT_ITEMS, 0, item_column(x, 0), y + 1, COLOUR_HANDLERS);
-    draw_menu(PIECE_CAPTIONS + LEFT_ITEMS, PIECE_TYPES - LEFT_ITEMS, -1,
-              item_column(x, LEFT_ITEMS), y + 1, COLOUR_HANDLERS + LEFT_ITEMS);
     int16_t s = 0;
+    draw_colours_box(x, y, s);
     for (;;) {
         int cx = item_column(x, s);
         move_to(cx, item_row(y, s));
         flush_output();
         KeyCode key = wait_key_forever(READ_GENERAL);
+        if (is_redraw(key)) {
+            repaint_screen();   // the options menu under the box
+            draw_colours_box(x, y, s);
+            continue;
+        }
         int r = menu_step_two_columns(PIECE_CAPTIONS, PIECE_TYPES, s, LEFT_ITEMS, cx,
                                       item_row(y, s), COLOUR_HANDLERS, key);
         if (r == MENU_CANCEL || r == MENU_CHOSEN)

@@ -224,8 +224,9 @@ TEST(ScreenRepaint, CtrlLDrawsTheStartAndTheEndOfAGameAsTheyWere)
     EXPECT_TRUE(exits_cleanly(screen));
 }
 
-// A pop-up list comes back over the options menu it was opened from.
-TEST(ScreenRepaint, CtrlLDrawsAPopUpListAndTheOptionsMenuUnderIt)
+// Pop-up lists and the tetromino colours box come back over the options
+// menu they were opened from.
+TEST(ScreenRepaint, CtrlLDrawsPopUpsAndTheColoursBoxOverTheOptionsMenu)
 {
     PtyScreen screen(COLUMNS, ROWS);
     ASSERT_TRUE(screen.start({}, GAME_ENV));
@@ -238,6 +239,10 @@ TEST(ScreenRepaint, CtrlLDrawsAPopUpListAndTheOptionsMenuUnderIt)
     screen.send(ESC);
     screen.send(std::string(DOWN) + DOWN + DOWN + DOWN + DOWN + ENTER);   // "Board BG"
     ASSERT_TRUE(screen.wait_for_text("blank")) << screen.dump();
+    expect_ctrl_l_draws_it_as_it_was(screen);
+    screen.send(ESC);
+    screen.send(std::string(DOWN) + ENTER + DOWN + RIGHT);   // "Tetromino Colours", on T
+    ASSERT_TRUE(screen.wait_for_text("O   4")) << screen.dump();
     expect_ctrl_l_draws_it_as_it_was(screen);
     screen.send("q");
     EXPECT_TRUE(exits_cleanly(screen));
