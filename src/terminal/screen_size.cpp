@@ -2,6 +2,7 @@
 // environment, clamped to what the layouts can use.
 
 #include "platform/platform.h"
+#include "terminal/output_writer.h"
 #include "terminal/terminal.h"
 
 #include <algorithm>
@@ -98,9 +99,20 @@ int needed_columns()
 void start_on_cleared_screen()
 {
     attr_normal();
+    // The optimised writer's picture of the screen ends with the old layout;
+    // it starts again on the cleared screen with the cursor home.
+    bool optimised = output_optimised();
+    if (optimised) {
+        flush_output();
+        stop_optimised_output();
+    }
     terminal.output += "\033[H\033[2J";
     terminal.cursor_x = 0;
     terminal.cursor_y = 0;
+    if (optimised) {
+        flush_output();
+        start_optimised_output();
+    }
     terminal.area = -1;   // the next select_area computes its origin for the new size
     update_margin();
 }

@@ -247,3 +247,19 @@ TEST(ScreenRepaint, CtrlLDrawsPopUpsAndTheColoursBoxOverTheOptionsMenu)
     screen.send("q");
     EXPECT_TRUE(exits_cleanly(screen));
 }
+
+// A second repaint starts from the first one's cleared screen, not from
+// where the program started drawing.
+TEST(ScreenRepaint, CtrlLTwiceDrawsTheTwoPlayerSetupAsItWas)
+{
+    PtyScreen screen(COLUMNS, ROWS);
+    ASSERT_TRUE(screen.start({}, GAME_ENV));
+    ASSERT_TRUE(screen.wait_until([&] { return main_menu_shown(screen, COLUMNS); })) << screen.dump();
+    screen.send(std::string(DOWN) + ENTER);
+    ASSERT_TRUE(screen.wait_for_text("2P")) << screen.dump();
+    expect_ctrl_l_draws_it_as_it_was(screen);
+    screen.send(std::string(DOWN) + DOWN);
+    expect_ctrl_l_draws_it_as_it_was(screen);
+    screen.send("q");
+    EXPECT_TRUE(exits_cleanly(screen));
+}
