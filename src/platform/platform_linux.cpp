@@ -79,6 +79,26 @@ LinuxInput linux_input{{}, 0, 0, -1, nullptr};
 // key read turns it into a redraw of the current screen.
 volatile sig_atomic_t screen_event_pending = 0;
 
+// The handlers also write a byte here, which a wait polls for: a signal that
+// comes just before poll() starts would otherwise not end that wait.
+int screen_event_pipe[2] = {-1, -1};
+
+void post_screen_event()
+{
+    int saved_errno = errno;
+    screen_event_pending = 1;
+    // A full pipe already holds a byte, which is all a wait needs.
+    [[maybe_unused]] ssize_t written = write(screen_event_pipe[1], "!", 1);
+    errno = saved_errno;
+}
+
+void drain_screen_event_pipe()
+{
+    char bytes[16];
+    while (read(screen_event_pipe[0], bytes, sizeof bytes) > 0)
+        continue;
+}
+
 // Every signal whose default action ends the process; each of them first
 // gives the terminal back.
 constexpr int FATAL_SIGNALS[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT, SIGPIPE, SIGXFSZ,
@@ -178,7 +198,7 @@ void come_back_from_stop()
 {
     if (linux_terminal.held == TERMINAL_STOPPED)
         take_terminal_again();
-    screen_event_pending = 1;
+    post_screen_event();
 }
 
 void on_stop_signal(int)
@@ -207,7 +227,7 @@ void on_continue_signal(int)
 
 void on_size_change(int)
 {
-    screen_event_pending = 1;
+    post_screen_event();
 }
 
 void set_game_handlers(void (*fatal)(int), void (*stop)(int), void (*resume)(int), void (*resize)(int))
@@ -286,10 +306,12 @@ bool poll_until_deadline(int limit_ms)
 {
     int timer = deadline_timer();
     bool timed = timer >= 0 && arm_deadline(timer, limit_ms);
-    pollfd fds[2] = {{INPUT_FD, POLLIN, 0}, {timed ? timer : -1, POLLIN, 0}};
+    pollfd fds[3] = {{INPUT_FD, POLLIN, 0}, {timed ? timer : -1, POLLIN, 0}, {screen_event_pipe[0], POLLIN, 0}};
     for (;;) {
         // Without a timer poll's own timeout serves, late by up to 0.1 %.
-        int ready = poll(fds, 2, timed ? -1 : limit_ms);
+        int ready = poll(fds, 3, timed ? -1 : limit_ms);
+        if (fds[2].revents != 0)
+            drain_screen_event_pipe();   // the flag says the rest
         if (ready > 0)
             return fds[0].revents != 0;
         // A signal ends an untimed wait early, and one that asks for a
@@ -400,6 +422,8 @@ void platform_raw_mode_on(std::string_view enter_bytes, std::string_view leave_b
     keep_control_bytes(linux_terminal.enter, enter_bytes);
     keep_control_bytes(linux_terminal.leave, leave_bytes);
     use_signal_stack();
+    if (screen_event_pipe[0] < 0 && pipe2(screen_event_pipe, O_NONBLOCK | O_CLOEXEC) != 0)
+        screen_event_pipe[0] = screen_event_pipe[1] = -1;
     set_game_handlers(die_of, on_stop_signal, on_continue_signal, on_size_change);
     take_terminal_again();
 }
