@@ -209,13 +209,16 @@ class Child:
         return ticks * 1_000_000_000 // CLOCK_TICKS, f"stat utime+stime ({CLOCK_TICKS} Hz ticks)"
 
     def context_switches(self):
+        """(voluntary, nonvoluntary) context switches so far: the first are the
+        process's own sleeps, each ended by a wake-up; the second are
+        preemptions, which only the machine's load brings."""
         counts = {}
         with open(f"/proc/{self.pid}/status") as f:
             for line in f:
                 key, _, value = line.partition(":")
                 if key.endswith("ctxt_switches"):
                     counts[key] = int(value)
-        return sum(counts.values())
+        return counts["voluntary_ctxt_switches"], counts["nonvoluntary_ctxt_switches"]
 
     def quit(self):
         """Sends 'q' and waits for the exit; ends the child by its pid if it hangs."""
@@ -319,8 +322,9 @@ def run_idle_game(spec, workdir):
     return {
         "first_screen_ms": first_ms, "peak_kib": peak_kib,
         "idle_cpu_pct": percent_of_core(cpu1 - cpu0, wall),
-        "wakeups_per_s": (switches1 - switches0) / (wall / 1e9),
-        "wakeups_per_step": (switches1 - switches0) / max(len(steps), 1),
+        "wakeups_per_s": (switches1[0] - switches0[0]) / (wall / 1e9),
+        "wakeups_per_step": (switches1[0] - switches0[0]) / max(len(steps), 1),
+        "preemptions_per_s": (switches1[1] - switches0[1]) / (wall / 1e9),
         "fall_ms": fall_ms, "gravity_steps": len(gravity),
         "bytes_per_step": statistics.fmean(n for _, n in gravity) if gravity else None,
         "gravity_mean_ms": statistics.fmean(errors) if errors else None,
@@ -432,6 +436,7 @@ FIGURES = [
     ("peak_kib", "peak memory (VmHWM, KiB)", "{:.0f}"),
     ("wakeups_per_s", "wake-ups per second, idle", "{:.2f}"),
     ("wakeups_per_step", "wake-ups per step, idle", "{:.2f}"),
+    ("preemptions_per_s", "preemptions per second, idle", "{:.2f}"),
     ("idle_cpu_pct", "CPU idle (% of a core)", "{:.4f}"),
     ("keys_cpu_pct", "CPU with keys (% of a core)", "{:.4f}"),
     ("first_screen_ms", "start to first screen (ms)", "{:.2f}"),
