@@ -84,6 +84,10 @@ def now_ns():
     return time.perf_counter_ns()
 
 
+DEVICE_QUERY = b"\x1b[c"
+DEVICE_ANSWER = b"\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c"
+
+
 class Child:
     """The game in a pseudo-terminal; every output byte is drained and timed."""
 
@@ -91,8 +95,11 @@ class Child:
         binary, args = argv[0], argv[1:]
         master, slave = os.openpty()
         fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", LINES, COLUMNS, 0, 0))
-        env = {k: v for k, v in os.environ.items() if k not in ("COLUMNS", "LINES")}
-        env.update(TERM="xterm", BLOKFALL_SEED="1", HOME=workdir)
+        # The locale decides between ASCII and UTF-8 drawing, so every run
+        # gets the same one: C, whatever the calling shell has.
+        env = {k: v for k, v in os.environ.items()
+               if k not in ("COLUMNS", "LINES", "LANG", "LANGUAGE") and not k.startswith("LC_")}
+        env.update(TERM="xterm", BLOKFALL_SEED="1", HOME=workdir, LC_ALL="C")
         self.spawned = now_ns()
         pid = os.fork()
         if pid == 0:
@@ -104,6 +111,7 @@ class Child:
         self.poller = select.poll()
         self.poller.register(master, select.POLLIN)
         self.output = bytearray()
+        self.answered = 0
         self.closed = False
         self.status = None
         self.rusage = None
@@ -138,7 +146,16 @@ class Child:
                 break
             self.output += chunk
             total += len(chunk)
+            self.answer_device_queries()
         return total
+
+    def answer_device_queries(self):
+        """Answers each "ESC [ c" (who are you?) as xterm does, at once; a
+        program that asks would otherwise wait for its own time limit."""
+        asked = self.output.count(DEVICE_QUERY)
+        while self.answered < asked:
+            os.write(self.fd, DEVICE_ANSWER)
+            self.answered += 1
 
     def wait_readable(self, deadline_ns):
         """Polls until output is waiting or the deadline passes.
