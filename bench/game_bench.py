@@ -84,6 +84,10 @@ def now_ns():
     return time.perf_counter_ns()
 
 
+DEVICE_QUERY = b"\x1b[c"
+DEVICE_ANSWER = b"\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c"
+
+
 class Child:
     """The game in a pseudo-terminal; every output byte is drained and timed."""
 
@@ -91,8 +95,11 @@ class Child:
         binary, args = argv[0], argv[1:]
         master, slave = os.openpty()
         fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", LINES, COLUMNS, 0, 0))
-        env = {k: v for k, v in os.environ.items() if k not in ("COLUMNS", "LINES")}
-        env.update(TERM="xterm", BLOKFALL_SEED="1", HOME=workdir)
+        # The locale decides between ASCII and UTF-8 drawing, so every run
+        # gets the same one: C, whatever the calling shell has.
+        env = {k: v for k, v in os.environ.items()
+               if k not in ("COLUMNS", "LINES", "LANG", "LANGUAGE") and not k.startswith("LC_")}
+        env.update(TERM="xterm", BLOKFALL_SEED="1", HOME=workdir, LC_ALL="C")
         self.spawned = now_ns()
         pid = os.fork()
         if pid == 0:
@@ -104,6 +111,7 @@ class Child:
         self.poller = select.poll()
         self.poller.register(master, select.POLLIN)
         self.output = bytearray()
+        self.answered = 0
         self.closed = False
         self.status = None
         self.rusage = None
@@ -138,7 +146,16 @@ class Child:
                 break
             self.output += chunk
             total += len(chunk)
+            self.answer_device_queries()
         return total
+
+    def answer_device_queries(self):
+        """Answers each "ESC [ c" (who are you?) as xterm does, at once; a
+        program that asks would otherwise wait for its own time limit."""
+        asked = self.output.count(DEVICE_QUERY)
+        while self.answered < asked:
+            os.write(self.fd, DEVICE_ANSWER)
+            self.answered += 1
 
     def wait_readable(self, deadline_ns):
         """Polls until output is waiting or the deadline passes.
@@ -209,13 +226,16 @@ class Child:
         return ticks * 1_000_000_000 // CLOCK_TICKS, f"stat utime+stime ({CLOCK_TICKS} Hz ticks)"
 
     def context_switches(self):
+        """(voluntary, nonvoluntary) context switches so far: the first are the
+        process's own sleeps, each ended by a wake-up; the second are
+        preemptions, which only the machine's load brings."""
         counts = {}
         with open(f"/proc/{self.pid}/status") as f:
             for line in f:
                 key, _, value = line.partition(":")
                 if key.endswith("ctxt_switches"):
                     counts[key] = int(value)
-        return sum(counts.values())
+        return counts["voluntary_ctxt_switches"], counts["nonvoluntary_ctxt_switches"]
 
     def quit(self):
         """Sends 'q' and waits for the exit; ends the child by its pid if it hangs."""
@@ -319,8 +339,9 @@ def run_idle_game(spec, workdir):
     return {
         "first_screen_ms": first_ms, "peak_kib": peak_kib,
         "idle_cpu_pct": percent_of_core(cpu1 - cpu0, wall),
-        "wakeups_per_s": (switches1 - switches0) / (wall / 1e9),
-        "wakeups_per_step": (switches1 - switches0) / max(len(steps), 1),
+        "wakeups_per_s": (switches1[0] - switches0[0]) / (wall / 1e9),
+        "wakeups_per_step": (switches1[0] - switches0[0]) / max(len(steps), 1),
+        "preemptions_per_s": (switches1[1] - switches0[1]) / (wall / 1e9),
         "fall_ms": fall_ms, "gravity_steps": len(gravity),
         "bytes_per_step": statistics.fmean(n for _, n in gravity) if gravity else None,
         "gravity_mean_ms": statistics.fmean(errors) if errors else None,
@@ -432,6 +453,7 @@ FIGURES = [
     ("peak_kib", "peak memory (VmHWM, KiB)", "{:.0f}"),
     ("wakeups_per_s", "wake-ups per second, idle", "{:.2f}"),
     ("wakeups_per_step", "wake-ups per step, idle", "{:.2f}"),
+    ("preemptions_per_s", "preemptions per second, idle", "{:.2f}"),
     ("idle_cpu_pct", "CPU idle (% of a core)", "{:.4f}"),
     ("keys_cpu_pct", "CPU with keys (% of a core)", "{:.4f}"),
     ("first_screen_ms", "start to first screen (ms)", "{:.2f}"),

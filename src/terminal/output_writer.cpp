@@ -64,7 +64,9 @@ using ScreenRows = std::array<std::array<Cell, MODEL_COLUMNS>, MODEL_ROWS>;
 struct OutputWriter {
     bool plain = false;       // keep writing the plain bytes even after term_start
     bool optimised = false;   // false: every flush writes the plain bytes at once
-    bool parking = true;      // the cursor shows, so it goes where the step left it
+    // term_start hides the cursor, so between steps it may stay where the
+    // last character went; on, it goes where the step left it.
+    bool parking = false;
     ScreenRows shown{};       // what the terminal shows, as far as known
     ScreenRows target{};      // what it shows once the held bytes are out
     std::array<bool, MODEL_ROWS> changed{};        // the row has target cells to send

@@ -144,10 +144,11 @@ void park_cursor();
 // what the step drew reaches the terminal in one write just before the
 // program next waits (the platform calls write_held_output), as the shortest
 // bytes that give the same screen: changed cells only, short moves, combined
-// attributes. The cursor then goes where the step left it (its park place),
-// unless parking is off.
+// attributes. The cursor is hidden meanwhile, so it stays where the last
+// character went; only term_stop takes it where the drawing left it, for the
+// shell.
 void write_held_output();
-void set_cursor_parking(bool on);   // off while the cursor is hidden: it stays where the last character went
+void set_cursor_parking(bool on);   // on: every write also takes the cursor where the step left it
 
 // Attributes and colours.
 void attr_normal();

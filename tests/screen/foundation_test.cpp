@@ -67,7 +67,8 @@ TEST(ScreenFoundation, FrameOn80x24)
     // The preview box above the field closes it with a line of underscores.
     EXPECT_EQ(screen.text_at(0, MARGIN + 16, 10), "+--------+");
     EXPECT_EQ(screen.text_at(3, MARGIN + 11, 20), "_____|________|_____");
-    EXPECT_EQ(screen.cursor(), std::make_pair(23, 0));
+    // The cursor stays hidden while the game runs, wherever the drawing left it.
+    EXPECT_FALSE(screen.cursor_visible());
 }
 
 TEST(ScreenFoundation, FrameOn80x20)
@@ -76,7 +77,7 @@ TEST(ScreenFoundation, FrameOn80x20)
     ASSERT_TRUE(screen.start({"nomenu"}, GAME_ENV));
     ASSERT_TRUE(wait_for_playfield(screen, 0)) << screen.dump();
     expect_playfield_at(screen, 0);
-    EXPECT_EQ(screen.cursor(), std::make_pair(19, 0));
+    EXPECT_FALSE(screen.cursor_visible());
 }
 
 TEST(ScreenFoundation, QuitKeyEndsWithStatusZeroAndRestoresTheTerminal)

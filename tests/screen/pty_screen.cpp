@@ -384,13 +384,6 @@ std::string PtyScreen::dump() const
     return text;
 }
 
-std::pair<int, int> PtyScreen::cursor() const
-{
-    VTermPos pos{};
-    vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
-    return {pos.row, pos.col};
-}
-
 termios PtyScreen::terminal_settings() const
 {
     termios settings{};

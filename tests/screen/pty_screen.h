@@ -126,7 +126,6 @@ public:
     std::string text_at(int row, int col, int width) const;
     ScreenCell cell(int row, int col) const;
     std::string dump() const;             // every row, for failure messages
-    std::pair<int, int> cursor() const;   // (row, column)
     // The emulator's modes as the program left them.
     bool alternate_screen() const { return modes_.alternate_screen; }
     bool cursor_visible() const { return modes_.cursor_visible; }

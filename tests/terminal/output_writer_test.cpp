@@ -319,8 +319,9 @@ StepBytes game_step(uint32_t step_ms, uint32_t key_ms, std::string_view key, boo
 }  // namespace
 
 // A gravity step of the first piece (the S, seed 7) and a move to the right
-// half a period later, each with the cursor parked after it; with parking off
-// (the cursor hidden) the cursor stays by the piece and the steps are shorter.
+// half a period later, each with the cursor parked after it (for a terminal
+// that showed the cursor); as the game runs, with the cursor hidden, it stays
+// by the piece and the steps are shorter.
 TEST_F(OutputWriterProperty, GravityStepAndSidewaysMoveSendFewBytes)
 {
     StepBytes gravity = game_step(2799, 0, "");
