@@ -13,7 +13,6 @@
 namespace {
 
 constexpr uint8_t ESC = 27;
-constexpr uint8_t CARRIAGE_RETURN = 13;   // what Enter sends in raw mode
 
 // Byte classes of a sequence after ESC [ or ESC O: below FIRST_SEQUENCE_BYTE
 // or above LAST_SEQUENCE_BYTE a control byte, below FIRST_FINAL_BYTE a

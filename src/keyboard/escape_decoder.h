@@ -7,6 +7,8 @@
 #include <array>
 #include <cstdint>
 
+constexpr uint8_t CARRIAGE_RETURN = 13;   // what Enter sends in raw mode
+
 // Escape-sequence decoder. It is fed one byte at a time and told how much
 // time passed without a byte; it never reads or waits itself.
 enum class EscapeStage : uint8_t {

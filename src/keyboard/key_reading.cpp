@@ -49,7 +49,6 @@ int take_replayed_byte()
 // sequence, ends a line or is no key at all keeps its own meaning.
 bool is_erase_byte(int byte)
 {
-    constexpr int CARRIAGE_RETURN = 13;
     bool control = (byte > 0 && byte < 32) || byte == KEY_DEL;
     return control && byte == platform_erase_byte() && byte != KEY_ESC && byte != KEY_TAB &&
            byte != KEY_ENTER && byte != CARRIAGE_RETURN;

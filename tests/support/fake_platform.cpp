@@ -31,29 +31,32 @@ struct FakeFile {
     bool read_only;
 };
 
+// Every field starts as a reset leaves it: time 1000, no keys, no output,
+// env, size or files, and standard input a terminal whose Backspace sends
+// 0x7F, as nearly every Linux terminal's does.
 struct FakePlatform {
-    uint32_t now_ms;
+    uint32_t now_ms = 1000;
     std::deque<ScriptedByte> keys;
     std::string output;
     std::map<std::string, std::string> env;
-    int columns;
-    int lines;
-    bool raw_mode;
+    int columns = 0;
+    int lines = 0;
+    bool raw_mode = false;
     std::map<std::string, FakeFile> files;
     std::set<std::string> failing_replaces;
     std::string mode_on;
     std::string mode_off;
     std::string signal_bytes;
     std::string leave_bytes;  // what leaving the terminal writes
-    bool input_is_terminal;
-    int erase_byte;
+    bool input_is_terminal = true;
+    int erase_byte = 0x7F;
     std::string error_output;
-    void (*write_held)();
-    uint32_t session_end_ms;
+    void (*write_held)() = nullptr;
+    uint32_t session_end_ms = UINT32_MAX;
     std::vector<FakeWaitMark> wait_marks;
     std::optional<std::string> executable;  // the program's own path
     std::vector<std::string> file_log;      // the file operations, in order
-    int next_lock;                          // the handle the next lock gives (3 at reset)
+    int next_lock = 3;                      // the handle the next lock gives
     std::deque<ScreenEvent> screen_events;
 };
 
@@ -97,9 +100,7 @@ uint32_t next_input_at()
 
 void fake_reset()
 {
-    // Standard input is a terminal whose Backspace sends 0x7F, as nearly
-    // every Linux terminal's does.
-    fake = FakePlatform{1000, {}, {}, {}, 0, 0, false, {}, {}, {}, {}, {}, {}, true, 0x7F, {}, nullptr, UINT32_MAX, {}, {}, {}, 3, {}};
+    fake = FakePlatform{};
 }
 
 uint32_t fake_now() { return fake.now_ms; }
