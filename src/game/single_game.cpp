@@ -10,6 +10,7 @@
 #include "terminal/terminal.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -34,14 +35,15 @@ int fall_until_locked(int16_t t0)
 {
     Player& player = player_one();
     for (;;) {
-        int r = wait_and_handle_keys(player.fall_delay - elapsed_since(t0), 0);
+        std::optional<int16_t> slept_into_lock_delay;
+        int r = wait_and_handle_keys(player.fall_delay - elapsed_since(t0), 0, &slept_into_lock_delay);
         if (r == -2 || r == 0)
             return r;
         for (;;) {
             t0 = time_stamp(0);
             if (r == 2 || step_down(player, false))
                 break;
-            r = lock_delay();
+            r = lock_delay(slept_into_lock_delay.value_or(t0));
             if (r == -2)
                 return -2;
             if (r == 0) {
@@ -153,15 +155,30 @@ int pause_game(bool repaint)
     return 2;
 }
 
-int wait_and_handle_keys(int ms, int flags)
+int wait_and_handle_keys(int ms, int flags, std::optional<int16_t>* slept_into_lock_delay)
 {
     Player& player = player_one();
     int16_t t0 = time_stamp(0);
     int elapsed = 0;
     end_drawing_step(1);
-    while (elapsed < ms) {
+    // A key handed back below was read within the lock delay, however long
+    // its escape sequence took to end.
+    while (elapsed < ms || has_unread_key()) {
         int r = -1;
-        KeyCode key = wait_key(ms - elapsed, READ_GAME | READ_GENERAL);
+        // A piece that rests will not move at the step, which only starts its
+        // lock delay and draws nothing: sleep on into that delay, so the step
+        // needs no wake-up of its own.
+        bool sleep_on = slept_into_lock_delay && is_resting(player.piece, player);
+        KeyCode key = wait_key(ms - elapsed + (sleep_on ? LOCK_DELAY_MS : 0), READ_GAME | READ_GENERAL);
+        // A stop or a resize pauses the game before the step, so its time
+        // never counts toward the lock delay.
+        if (sleep_on && elapsed_since(t0) >= ms && key != KEY_SCREEN_CHANGED) {
+            // The step came first: what came after it is the lock delay's.
+            if (key != 0)
+                unread_key(key);
+            *slept_into_lock_delay = static_cast<int16_t>(t0 + ms);
+            return 1;
+        }
         if (key != 0) {
             r = handle_game_key(key, flags);
             if (r == 0) {
@@ -189,17 +206,17 @@ int wait_and_handle_keys(int ms, int flags)
     return 1;
 }
 
-int lock_delay()
+int lock_delay(int16_t began)
 {
     Player& player = player_one();
-    int16_t ref = time_stamp(0);
+    int16_t ref = began;
     int used = 0;
     int cur_x = player.piece.x;
     int prev_x = cur_x;
     Shape cur_shape = player.piece.shape;
     const Shape start_shape = cur_shape;
     while (used < LOCK_DELAY_MS) {
-        int r = wait_and_handle_keys(LOCK_DELAY_MS - used, KEYS_FIRST_ONLY);
+        int r = wait_and_handle_keys(LOCK_DELAY_MS - elapsed_since(ref), KEYS_FIRST_ONLY);
         if (r == -2 || r == 0)
             return r;
         if (!is_resting(player.piece, player))

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 constexpr int LOCK_DELAY_MS = 166;
 constexpr int ENTRY_DELAY_MS = 166;
@@ -46,8 +47,11 @@ int play_single_game();                 // 0 the player left, 1 the game ended
 int next_piece(Piece& next);            // 1 entered, 0 it did not fit
 int wait_for_start(int read_mode);      // 1 start, 0 leave
 int pause_game(bool repaint);           // 2 or -2; repaint: the whole screen, not just the field
-int wait_and_handle_keys(int ms, int flags);
-int lock_delay();                       // 0 lock now, 1 falls again, -2 leave
+// Given slept_into_lock_delay, the wait is a gravity period: while the piece
+// rests it sleeps on into the lock delay the step will start and, if it
+// returns past the step, gives the time the step was due.
+int wait_and_handle_keys(int ms, int flags, std::optional<int16_t>* slept_into_lock_delay = nullptr);
+int lock_delay(int16_t began);          // 0 lock now, 1 falls again, -2 leave
 int soft_drop(int n, bool guard);
 int hard_drop(Player& player, bool guard);      // 0: locked (one player) or to lock now (match)
 void clear_effect(const FullRows& full_rows);   // wipes the rows a lock removed, then redraws

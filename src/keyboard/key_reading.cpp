@@ -9,6 +9,7 @@
 #include "terminal/terminal.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -237,6 +238,8 @@ KeyCode poll_key(int, int mode)
 
 KeyCode wait_key(int time_limit_ms, int mode)
 {
+    if (KeyCode key = std::exchange(keyboard.unread, 0))
+        return key;
     while (time_limit_ms > 0) {
         int16_t start = time_stamp(0);
         KeyCode key = poll_key(time_limit_ms, mode);
@@ -275,6 +278,16 @@ KeyCode wait_key_repainting(int mode)
     return key;
 }
 
+void unread_key(KeyCode key)
+{
+    keyboard.unread = key;
+}
+
+bool has_unread_key()
+{
+    return keyboard.unread != 0;
+}
+
 bool is_redraw(KeyCode key)
 {
     return key == KEY_REDRAW || key == KEY_SCREEN_CHANGED;
@@ -282,6 +295,7 @@ bool is_redraw(KeyCode key)
 
 void flush_keys()
 {
+    keyboard.unread = 0;
     if (!keyboard.key_events) {
         keyboard.pushback = -1;
         keyboard.replayed.clear();

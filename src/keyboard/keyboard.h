@@ -121,10 +121,12 @@ constexpr RepeatSetting REPEAT_EVERY = {"repeatevery", 10, 250, 33};    // betwe
 void reset_keyboard();   // no bindings, no key half read
 
 KeyCode wait_key(int time_limit_ms, int mode); // 0 when the limit has passed
+void unread_key(KeyCode key);                  // the next read returns key first, at once
+bool has_unread_key();
 KeyCode wait_key_forever(int mode);            // never 0
 KeyCode wait_key_repainting(int mode);         // wait_key_forever; a redraw repaints the screen instead
 bool is_redraw(KeyCode key);                   // Ctrl+L or KEY_SCREEN_CHANGED
-void flush_keys();   // drops waiting keys; releases still count
+void flush_keys();   // drops waiting keys, an unread one too; releases still count
 
 // Asks the terminal whether it reports key events (waiting at most
 // KEY_EVENTS_ANSWER_LIMIT_MS, less as soon as the device attributes come)

@@ -42,6 +42,7 @@ constexpr int KEY_EVENTS_ANSWER_LIMIT_MS = 100;
 struct KeyboardState {
     EscapeDecoder decoder;       // the sequence being read
     int16_t pushback = -1;       // a byte read past the last key, decoded next; -1 none
+    KeyCode unread = 0;          // a whole key handed back, read before anything else; 0 none
     std::string replayed;        // bytes read at start-up that were no answer; read before new input
     bool key_events = false;     // the terminal reports presses and releases
     std::array<HeldKey, MAX_HELD_KEYS> held{};

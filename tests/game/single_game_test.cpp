@@ -122,6 +122,53 @@ TEST_F(GameTiming, RestsLocksAndNextPieceEntersOnTime)
     }
 }
 
+// With no keys the game wakes only to draw: the step that finds the piece
+// resting draws nothing, so the wait before it sleeps on into the lock delay.
+TEST_F(GameTiming, EveryWakeUpWithoutKeysDraws)
+{
+    uint32_t seed = seed_for_first_piece(PIECE_T);
+    uint32_t next_piece_falls = 19 * 799 + 166 + 166 + 2 * 799;
+    play_until_escape_at(next_piece_falls + 1, seed);
+    std::vector<FakeWaitMark> marks;
+    for (FakeWaitMark mark : fake_wait_marks())
+        if (mark.at_ms > start && mark.at_ms <= start + next_piece_falls)
+            marks.push_back(mark);
+    ASSERT_EQ(marks.size(), 18u + 1 + 1 + 2);   // falling, locked, entered, falling
+    for (size_t i = 1; i < marks.size(); ++i)
+        EXPECT_GT(marks[i].output_size, marks[i - 1].output_size) << "woke at " << marks[i].at_ms - start;
+}
+
+// Keys that come after the resting piece's step are the lock delay's, though
+// the game slept through that step.
+TEST_F(GameTiming, KeysAfterTheRestingStepAreTheLockDelays)
+{
+    uint32_t seed = seed_for_first_piece(PIECE_T);
+    uint32_t rests = 19 * 799;
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, const char*>> keys;   // ms after the step
+        int escape_after;
+        bool locked;
+    };
+    const std::vector<Case> cases = {
+        {"a slide gives a new delay", {{50, "\033[D"}}, 50 + 165, false},
+        {"which then runs out", {{50, "\033[D"}}, 50 + 167, true},
+        {"sliding back locks at once", {{50, "\033[D"}, {60, "\033[C"}}, 61, true},
+        {"a key before the step is the period's", {{-100, "\033[D"}, {10, "\033[C"}}, 165, false},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        seed_random(seed);
+        start = fake_now();
+        fake_push_keys("k");
+        for (auto [after, keys] : c.keys)
+            fake_push_keys_at(static_cast<uint32_t>(int(start + rests) + after), keys);
+        fake_push_keys_at(start + rests + static_cast<uint32_t>(c.escape_after), ESC);
+        EXPECT_EQ(play_single_game(), 0);
+        EXPECT_EQ(!field_is_empty(player), c.locked) << c.name;
+    }
+}
+
 TEST_F(GameTiming, LineClearAdds330MsBeforeTheNextPiece)
 {
     uint32_t seed = seed_for_first_piece(PIECE_I);
@@ -249,7 +296,7 @@ TEST_F(SingleGame, LockDelayRules)
         uint32_t start = fake_now();
         for (auto [after, keys] : c.keys)
             push_at(after, keys);
-        EXPECT_EQ(lock_delay(), c.result) << c.name;
+        EXPECT_EQ(lock_delay(time_stamp(0)), c.result) << c.name;
         EXPECT_EQ(fake_now() - start, c.ends_at) << c.name;
     }
 }
