@@ -13,11 +13,9 @@
 
 namespace {
 
-// Time stamps measure intervals below 10 s only, so one blocking wait never
-// runs longer than this.
+// Time stamps measure intervals below 10 s only, so one blocking wait with a
+// limit never runs longer than this.
 constexpr int WAIT_SLICE_MS = 1000;
-
-constexpr int WAIT_FOREVER_STEP_MS = 1000;
 
 // Unbound keys besides the arrows that a game read lets through.
 bool is_game_key(KeyCode k)
@@ -184,7 +182,7 @@ int next_key(uint8_t bytes[2], bool game_read)
 // How long a wait may sleep: a held key's repeat ends it in a game read.
 int sleep_limit(int time_limit_ms, int mode)
 {
-    int limit = std::min(time_limit_ms, WAIT_SLICE_MS);
+    int limit = time_limit_ms == WAIT_NO_LIMIT ? WAIT_NO_LIMIT : std::min(time_limit_ms, WAIT_SLICE_MS);
     int repeat_in = mode & READ_GAME ? ms_to_next_repeat() : -1;
     return repeat_in >= 0 ? std::min(limit, repeat_in) : limit;
 }
@@ -256,18 +254,17 @@ KeyCode wait_key(int time_limit_ms, int mode)
         // the timeout, or the caller takes that time for gravity.
         if (take_screen_event())
             return KEY_SCREEN_CHANGED;
-        time_limit_ms -= elapsed_since(start);
+        if (time_limit_ms != WAIT_NO_LIMIT)
+            time_limit_ms -= elapsed_since(start);
     }
     return 0;
 }
 
+// No time is counted, so the wait sleeps until a key comes: a menu or a
+// pause left alone wakes no one.
 KeyCode wait_key_forever(int mode)
 {
-    for (;;) {
-        KeyCode key = wait_key(WAIT_FOREVER_STEP_MS, mode);
-        if (key != 0)
-            return key;
-    }
+    return wait_key(WAIT_NO_LIMIT, mode);
 }
 
 KeyCode wait_key_repainting(int mode)

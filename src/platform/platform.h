@@ -19,8 +19,10 @@ uint32_t platform_now_ms();
 uint32_t platform_calendar_seconds();
 
 // Blocks until an input byte is waiting or limit_ms has passed; true when a
-// byte is waiting. A limit of 0 only looks. Uses no CPU while it waits.
+// byte is waiting. A limit of 0 only looks; WAIT_NO_LIMIT waits for input
+// alone (a signal may still end it early). Uses no CPU while it waits.
 bool platform_wait_input(int limit_ms);
+constexpr int WAIT_NO_LIMIT = INT32_MAX;
 
 // The next waiting input byte, or -1 when none is waiting. Never blocks.
 int platform_read_byte();

@@ -304,12 +304,13 @@ bool arm_deadline(int timer, int limit_ms)
 // Blocks in one poll() until input is waiting (true) or the deadline passed.
 bool poll_until_deadline(int limit_ms)
 {
-    int timer = deadline_timer();
+    bool limited = limit_ms != WAIT_NO_LIMIT;
+    int timer = limited ? deadline_timer() : -1;
     bool timed = timer >= 0 && arm_deadline(timer, limit_ms);
     pollfd fds[3] = {{INPUT_FD, POLLIN, 0}, {timed ? timer : -1, POLLIN, 0}, {screen_event_pipe[0], POLLIN, 0}};
     for (;;) {
         // Without a timer poll's own timeout serves, late by up to 0.1 %.
-        int ready = poll(fds, 3, timed ? -1 : limit_ms);
+        int ready = poll(fds, 3, timed || !limited ? -1 : limit_ms);
         if (fds[2].revents != 0)
             drain_screen_event_pipe();   // the flag says the rest
         if (ready > 0)

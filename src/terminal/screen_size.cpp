@@ -136,7 +136,7 @@ void show_too_small()
 void wait_for_screen_event()
 {
     while (!platform_take_screen_event()) {
-        if (platform_wait_input(1000))
+        if (platform_wait_input(WAIT_NO_LIMIT))
             while (platform_read_byte() >= 0) {
             }
     }

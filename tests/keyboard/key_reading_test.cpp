@@ -247,12 +247,15 @@ TEST_F(KeyReading, WaitWithoutKeyLastsTheWholeLimit)
     EXPECT_EQ(fake_pending_keys(), 1u);
 }
 
-TEST_F(KeyReading, WaitForeverAnswersAtOnce)
+// Longer than time stamps can measure, in one sleep: a menu left alone
+// wakes no one.
+TEST_F(KeyReading, WaitForeverAnswersAtOnceAfterOneSleep)
 {
     uint32_t start = fake_now();
-    fake_push_keys_at(start + 2500, "x");
+    fake_push_keys_at(start + 35000, "x");
     EXPECT_EQ(wait_key_forever(MENU_READ), 'x');
-    EXPECT_EQ(fake_now() - start, 2500u);
+    EXPECT_EQ(fake_now() - start, 35000u);
+    EXPECT_EQ(fake_wait_marks().size(), 1u);
 }
 
 TEST_F(KeyReading, FlushDropsEveryWaitingByteButNotLaterOnes)

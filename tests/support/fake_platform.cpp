@@ -186,7 +186,10 @@ bool platform_wait_input(int limit_ms)
         return true;
     if (limit_ms > 0)
         before_blocking();
-    uint32_t deadline = fake.now_ms + static_cast<uint32_t>(limit_ms);
+    // A wait without a limit that nothing ends runs to the session's end,
+    // or to the end of time.
+    uint32_t deadline = limit_ms == WAIT_NO_LIMIT ? std::max(fake.now_ms, fake.session_end_ms)
+                                                  : fake.now_ms + static_cast<uint32_t>(limit_ms);
     if (next_input_at() <= deadline) {
         // A stop holds the process past the wait's end.
         bool stops = fake.keys.empty() || fake.screen_events.front().at_ms < fake.keys.front().at_ms;
