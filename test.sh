@@ -5,20 +5,7 @@
 set -eu
 cd "$(dirname "$0")"
 
-need=""
-dpkg -s cmake >/dev/null 2>&1 || need="$need cmake"
-dpkg -s g++ >/dev/null 2>&1 || need="$need g++"
-dpkg -s libgtest-dev >/dev/null 2>&1 || need="$need libgtest-dev"
-dpkg -s libvterm-dev >/dev/null 2>&1 || need="$need libvterm-dev"
-dpkg -s clang >/dev/null 2>&1 || need="$need clang"
-dpkg -s libclang-rt-14-dev >/dev/null 2>&1 || need="$need libclang-rt-14-dev"
-if [ -n "$need" ]; then
-    if [ "$(id -u)" = 0 ]; then
-        apt-get update -qq && apt-get install -y -qq $need
-    else
-        sudo apt-get update -qq && sudo apt-get install -y -qq $need
-    fi
-fi
+scripts/install-missing cmake g++ libgtest-dev libvterm-dev clang libclang-rt-14-dev
 
 jobs=$(nproc 2>/dev/null || echo 2)
 status=0
