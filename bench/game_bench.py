@@ -58,7 +58,7 @@ class GameSpec:
         self.name = name
         self.argv = argv
         self.start_key = start_key
-        self.keys = keys
+        self.keys = keys  # None: no game with keys (the floor)
         self.ready = ready
         self.fall_ms = fall_ms  # None: taken from the idle game's intervals
 
@@ -68,6 +68,28 @@ PEERS = [
     ("tetris-bsd", ["/usr/games/tetris-bsd", "-l", "1"], None, LETTER_KEYS),
     ("tint", ["/usr/games/tint", "-l", "1"], None, LETTER_KEYS),
 ]
+
+
+# The floor of the idle figures: a program that does nothing but wake at
+# each 799 ms deadline (absolute, so errors do not add up) and write one
+# byte, measured through the same pty and reader as the games. Its gravity
+# error is what the machine and the measurement add by themselves; its CPU
+# and wake-ups are what one wake-up per step costs at least (in Python).
+TICKER_SOURCE = f"""
+import os, time
+os.write(1, b"ticking\\r\\n")
+due = time.monotonic_ns()
+while True:
+    due += {FALL_DELAY_MS} * 1_000_000
+    time.sleep(max(0, due - time.monotonic_ns()) / 1e9)
+    os.write(1, b"#")
+"""
+FLOOR = "floor"
+
+
+def floor_spec():
+    return GameSpec(FLOOR, [sys.executable, "-I", "-S", "-c", TICKER_SOURCE], None, None,
+                    ready=re.compile(rb"ticking"), fall_ms=FALL_DELAY_MS)
 
 
 PRESS_KEY = re.compile(rb"PRESS ?KEY")
@@ -306,16 +328,32 @@ def split_bursts(chunks, gap_ms):
     return bursts
 
 
+def answer_to_start_key(child, spec):
+    """Sends the start key and reads its answer up to the first quiet gap;
+    returns the time the key went out and the answer's (time, bytes)."""
+    t_key = now_ns()
+    chunks = []
+    if spec.start_key:
+        child.send(spec.start_key)
+        end = t_key + 2_000 * MS
+        while True:
+            t, n = child.wait_readable(min(end, now_ns() + BURST_GAP_MS * MS))
+            if n == 0:
+                break
+            chunks.append((t, n))
+    return t_key, chunks
+
+
 def run_idle_game(spec, workdir):
     child, first_ms = start_game(spec, workdir)
-    chunks = []
     try:
+        t_key, chunks = answer_to_start_key(child, spec)
+        # Idle starts once the start key is answered: the wake-up for the
+        # key is the key's, not the idle game's.
         cpu0, _ = child.cpu_ns()
         switches0 = child.context_switches()
-        t_key = now_ns()
-        if spec.start_key:
-            child.send(spec.start_key)
-        end = t_key + IDLE_SECONDS * 1_000_000_000
+        t_idle = now_ns()
+        end = t_idle + IDLE_SECONDS * 1_000_000_000
         while now_ns() < end and not child.closed:
             t, n = child.wait_readable(end)
             if n:
@@ -329,9 +367,10 @@ def run_idle_game(spec, workdir):
     bursts = split_bursts(chunks, BURST_GAP_MS)
     if len(bursts) < 4:
         raise NotReady(f"{spec.name}: only {len(bursts)} bursts of output in {IDLE_SECONDS} s")
-    wall = t_end - t_key
+    wall = t_end - t_idle
     # The first burst answers the start key; the steps follow.
     steps = bursts[1:] if bursts[0][0] - t_key < BURST_GAP_MS * MS else bursts
+    idle_steps = [b for b in steps if b[0] >= t_idle]
     intervals = [((b[0] - a[0]) / MS, b[2]) for a, b in zip(steps, steps[1:])]
     fall_ms = spec.fall_ms or statistics.median(i for i, _ in intervals)
     gravity = [(i - fall_ms, n) for i, n in intervals if abs(i - fall_ms) <= GRAVITY_TOLERANCE_MS]
@@ -340,7 +379,7 @@ def run_idle_game(spec, workdir):
         "first_screen_ms": first_ms, "peak_kib": peak_kib,
         "idle_cpu_pct": percent_of_core(cpu1 - cpu0, wall),
         "wakeups_per_s": (switches1[0] - switches0[0]) / (wall / 1e9),
-        "wakeups_per_step": (switches1[0] - switches0[0]) / max(len(steps), 1),
+        "wakeups_per_step": (switches1[0] - switches0[0]) / max(len(idle_steps), 1),
         "preemptions_per_s": (switches1[1] - switches0[1]) / (wall / 1e9),
         "fall_ms": fall_ms, "gravity_steps": len(gravity),
         "bytes_per_step": statistics.fmean(n for _, n in gravity) if gravity else None,
@@ -464,8 +503,15 @@ FIGURES = [
 ]
 
 
+# What the floor stands for: a program's idle cost and the measurement's own
+# error; the rest of its figures say nothing about a game.
+FLOOR_FIGURES = ("wakeups_per_s", "wakeups_per_step", "idle_cpu_pct", "gravity_mean_ms", "gravity_worst_ms")
+
+
 def measure(spec, workdir):
     idle = run_idle_game(spec, workdir)
+    if spec.keys is None:
+        return {key: idle[key] for key in FLOOR_FIGURES}
     keyed = run_key_game(spec, workdir, idle["fall_ms"])
     return {**idle, **keyed}
 
@@ -477,7 +523,7 @@ def median_of(runs, key):
 
 def print_table(names, results):
     """results: name -> list of figure dicts (one per run)."""
-    peers = [n for n in names if n != "blokfall"]
+    peers = [n for n in names if n not in ("blokfall", FLOOR)]
     header = ["figure (median)"] + names + (["best peer", "ratio"] if peers else [])
     rows = []
     for key, label, fmt in FIGURES:
@@ -525,7 +571,7 @@ def main():
         # starts empty, so level 0 is certain and no real file is touched.
         binary = shutil.copy2(options.binary, os.path.join(workdir, "blokfall"))
         games = [GameSpec("blokfall", [binary, *options.game_args], START_KEY, ARROWS,
-                          ready=PRESS_KEY, fall_ms=FALL_DELAY_MS)] + peers
+                          ready=PRESS_KEY, fall_ms=FALL_DELAY_MS)] + peers + [floor_spec()]
         for run in range(options.runs):
             for spec in games:
                 try:
