@@ -1,25 +1,25 @@
 // The key capture of the input setup: waits for a key press and binds it to
 // an action, or hands it back to move between the rows.
 
-#include "clock/clock.h"
 #include "keyboard/keyboard_internal.h"
+#include "platform/platform.h"
 
 namespace {
 
 constexpr int KEY_BITS = 0x7F;   // the key byte an action code stands for
 
-// The input setup polls for a key press at this pace.
 constexpr int CAPTURE_POLL_LIMIT_MS = 100;
-constexpr int CAPTURE_PAUSE_MS = 55;
 
 // Waits for one key press, read raw. Between reads the poll may deliver a
-// key code instead, which is returned with length 0.
+// key code instead, which is returned with length 0. Each read takes every
+// byte there is, so the sleep between them lasts until more input (or a
+// stop or a resize) comes: a setup screen left alone wakes no one.
 KeyCode wait_raw_key(uint8_t bytes[2], int& length)
 {
     while ((length = read_raw_key(bytes)) == 0) {
         if (KeyCode key = poll_key(CAPTURE_POLL_LIMIT_MS, READ_GENERAL))
             return key;
-        delay_ms(CAPTURE_PAUSE_MS);
+        platform_wait_input(WAIT_NO_LIMIT);
     }
     return 0;
 }

@@ -362,8 +362,10 @@ TEST_F(KeyCapture, WaitsForAKeyPressAndThenLetsReadsThrough)
     fake_push_keys_at(start + 300, "k");
     fake_push_keys_at(start + 400, "a");
     EXPECT_EQ(capture_key(0, BIND_UP), KEY_DOWN);
-    // Polled every 55 ms: the key is taken at the first look after it came.
-    EXPECT_EQ(fake_now() - start, 330u);
+    // Taken as it comes, after one sleep: a setup screen waiting for a key
+    // wakes no one before.
+    EXPECT_EQ(fake_now() - start, 300u);
+    EXPECT_EQ(fake_wait_marks().size(), 1u);
     EXPECT_EQ(bound_value(BIND_UP), 'k');
     EXPECT_FALSE(keyboard.capturing_general);
     EXPECT_EQ(wait_key(1000, READ_GENERAL), 'a');
