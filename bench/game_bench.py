@@ -542,6 +542,34 @@ def print_table(names, results):
         print("| " + " | ".join(row) + " |")
 
 
+def idle_side_by_side(games, workdir, seconds):
+    """Idles all games at once for the given time, so that each sleeps and
+    wakes under the same conditions (the CPU a wake-up costs differs by
+    several times from one minute to the next on a virtual machine); prints
+    each one's CPU, wake-ups and CPU per wake-up."""
+    children = []
+    try:
+        for spec in games:
+            child, _ = start_game(spec, workdir)
+            children.append(child)
+            answer_to_start_key(child, spec)
+        before = [(c.cpu_ns()[0], c.context_switches()[0]) for c in children]
+        end = now_ns() + seconds * 1_000_000_000
+        while now_ns() < end:
+            for child in children:
+                child.wait_readable(min(end, now_ns() + 10 * MS))
+        after = [(c.cpu_ns()[0], c.context_switches()[0]) for c in children]
+    finally:
+        for child in children:
+            child.quit()
+    print(f"| side by side, {seconds} s idle | CPU (% of a core) | wake-ups per second | CPU per wake-up (ms) |")
+    print("|---|---|---|---|")
+    for spec, (cpu0, woke0), (cpu1, woke1) in zip(games, before, after):
+        cpu_ms, wakeups = (cpu1 - cpu0) / MS, woke1 - woke0
+        print(f"| {spec.name} | {percent_of_core(cpu1 - cpu0, seconds * 1_000_000_000):.4f} | "
+              f"{wakeups / seconds:.2f} | {cpu_ms / max(wakeups, 1):.3f} |")
+
+
 def installed_peers():
     return [GameSpec(name, argv, start, keys) for name, argv, start, keys in PEERS
             if os.access(argv[0], os.X_OK)]
@@ -551,6 +579,8 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--runs", type=int, default=1, help="runs through all games (default 1)")
     parser.add_argument("--no-peers", action="store_true", help="measure blokfall alone")
+    parser.add_argument("--side-by-side", type=int, metavar="SECONDS",
+                        help="only idle all games at once for SECONDS and compare their CPU")
     parser.add_argument("binary", nargs="?", default="build/blokfall",
                         help="the game binary (default: build/blokfall)")
     parser.add_argument("game_args", nargs="*", default=["nomenu"],
@@ -572,6 +602,9 @@ def main():
         binary = shutil.copy2(options.binary, os.path.join(workdir, "blokfall"))
         games = [GameSpec("blokfall", [binary, *options.game_args], START_KEY, ARROWS,
                           ready=PRESS_KEY, fall_ms=FALL_DELAY_MS)] + peers + [floor_spec()]
+        if options.side_by_side:
+            idle_side_by_side(games, workdir, options.side_by_side)
+            return 0
         for run in range(options.runs):
             for spec in games:
                 try:
