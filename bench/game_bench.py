@@ -570,6 +570,27 @@ def idle_side_by_side(games, workdir, seconds):
               f"{wakeups / seconds:.2f} | {cpu_ms / max(wakeups, 1):.3f} |")
 
 
+def starts_in_turn(games, workdir, count):
+    """Starts every game count times, one after the other in turn, so that
+    a slow minute of the machine falls on all alike; prints the time to the
+    first screen of each, median and quartiles."""
+    times = {spec.name: [] for spec in games if spec.keys is not None}
+    for _ in range(count):
+        for spec in games:
+            if spec.keys is None:
+                continue
+            child = Child(spec.argv, workdir)
+            times[spec.name].append(child.first_screen_ms(10))
+            child.quit()
+    print(f"| start to first screen, {count} starts (ms) | median | lower quartile | upper quartile |")
+    print("|---|---|---|---|")
+    for name, values in times.items():
+        known = [v for v in values if v is not None]
+        if known:
+            print(f"| {name} | {statistics.median(known):.2f} | {percentile(known, 0.25):.2f} | "
+                  f"{percentile(known, 0.75):.2f} |")
+
+
 def installed_peers():
     return [GameSpec(name, argv, start, keys) for name, argv, start, keys in PEERS
             if os.access(argv[0], os.X_OK)]
@@ -581,6 +602,8 @@ def main():
     parser.add_argument("--no-peers", action="store_true", help="measure blokfall alone")
     parser.add_argument("--side-by-side", type=int, metavar="SECONDS",
                         help="only idle all games at once for SECONDS and compare their CPU")
+    parser.add_argument("--starts", type=int, metavar="N",
+                        help="only start every game N times in turn and compare the time to the first screen")
     parser.add_argument("binary", nargs="?", default="build/blokfall",
                         help="the game binary (default: build/blokfall)")
     parser.add_argument("game_args", nargs="*", default=["nomenu"],
@@ -604,6 +627,9 @@ def main():
                           ready=PRESS_KEY, fall_ms=FALL_DELAY_MS)] + peers + [floor_spec()]
         if options.side_by_side:
             idle_side_by_side(games, workdir, options.side_by_side)
+            return 0
+        if options.starts:
+            starts_in_turn(games, workdir, options.starts)
             return 0
         for run in range(options.runs):
             for spec in games:
