@@ -1,28 +1,62 @@
-// Finding out whether the terminal reports key presses and releases. Both
-// questions go out in one write at start-up and the program goes on at once:
-// the answers come in with the keys, ahead of any key typed later. Every
-// terminal answers the second; only one that reports key events answers the
-// first, and before it.
+// Finding out at start-up whether the terminal reports key presses and
+// releases. Both questions go out in one write; every terminal answers the
+// second, so a terminal that does not know the first costs no more time
+// than one answer takes to come back.
 
+#include "clock/clock.h"
 #include "keyboard/keyboard_internal.h"
 #include "platform/platform.h"
 
-void start_key_events()
+namespace {
+
+// What the answers said, and the bytes that were no answer (keys typed
+// meanwhile), which are read as input afterwards.
+struct Detection {
+    EscapeDecoder decoder;
+    std::string current;   // bytes of the key or answer being decoded
+    std::string kept;
+    bool flags_answered = false;
+    bool device_answered = false;
+};
+
+void take_byte(Detection& detection, uint8_t byte)
 {
-    keyboard.asked_key_events = true;
-    platform_write(KEY_EVENTS_QUERY);
+    detection.current += static_cast<char>(byte);
+    DecodedKey key = decode_byte(detection.decoder, byte);
+    if (key.event == EVENT_PENDING)
+        return;
+    bool pushed_back = key.pushback >= 0;
+    if (pushed_back)
+        detection.current.pop_back();
+    if (key.event == EVENT_FLAGS_ANSWER)
+        detection.flags_answered = !detection.device_answered;
+    else if (key.event == EVENT_DEVICE_ANSWER)
+        detection.device_answered = true;
+    else
+        detection.kept += detection.current;
+    detection.current.clear();
+    if (pushed_back)
+        take_byte(detection, byte);
 }
 
-void take_terminal_answer(KeyEvent answer)
+}  // namespace
+
+void start_key_events()
 {
-    if (!keyboard.asked_key_events)
-        return;
-    if (answer == EVENT_FLAGS_ANSWER) {
-        keyboard.flags_answered = true;
-        return;
+    Detection detection;
+    platform_write(KEY_EVENTS_QUERY);
+    uint32_t start = tick_count();
+    while (!detection.device_answered) {
+        int left = KEY_EVENTS_ANSWER_LIMIT_MS - static_cast<int>(tick_count() - start);
+        if (left <= 0 || !platform_wait_input(left))
+            break;
+        int byte = platform_read_byte();
+        if (byte < 0)
+            break;
+        take_byte(detection, static_cast<uint8_t>(byte));
     }
-    keyboard.asked_key_events = false;
-    if (!keyboard.flags_answered)
+    keyboard.replayed += detection.kept + detection.current;
+    if (!detection.flags_answered)
         return;
     keyboard.key_events = true;
     platform_set_terminal_mode(KEY_EVENTS_ON, KEY_EVENTS_OFF);

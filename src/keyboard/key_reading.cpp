@@ -33,6 +33,16 @@ bool kept_in_game_read(KeyCode k, int mode)
     return is_game_key(k);
 }
 
+// A byte read at start-up that was no answer to the questions asked.
+int take_replayed_byte()
+{
+    if (keyboard.replayed.empty())
+        return -1;
+    auto byte = static_cast<uint8_t>(keyboard.replayed.front());
+    keyboard.replayed.erase(0, 1);
+    return byte;
+}
+
 // The terminal's erase character is what its Backspace key sends: 0x7F on
 // nearly every terminal, where a PC console sends 8. A byte that starts a
 // sequence, ends a line or is no key at all keeps its own meaning.
@@ -52,6 +62,8 @@ int next_input_byte()
     if (byte >= 0)
         keyboard.pushback = -1;
     else
+        byte = take_replayed_byte();
+    if (byte < 0)
         byte = platform_wait_input(0) ? platform_read_byte() : -1;
     return is_erase_byte(byte) ? KEY_BACKSPACE : byte;
 }
@@ -60,6 +72,8 @@ int next_input_byte()
 DecodedKey continue_sequence()
 {
     EscapeDecoder& decoder = keyboard.decoder;
+    if (int byte = take_replayed_byte(); byte >= 0)
+        return decode_byte(decoder, static_cast<uint8_t>(byte));
     int16_t start = time_stamp(0);
     if (platform_wait_input(ESCAPE_TIMEOUT_MS - decoder.quiet_ms)) {
         int byte = platform_read_byte();
@@ -123,10 +137,6 @@ bool takes_event(const DecodedKey& key, bool game_read)
         return false;
     case EVENT_FOCUS_LOST:
         clear_held_keys();
-        return false;
-    case EVENT_FLAGS_ANSWER:
-    case EVENT_DEVICE_ANSWER:
-        take_terminal_answer(key.event);
         return false;
     default:
         return false;
@@ -283,9 +293,9 @@ bool is_redraw(KeyCode key)
 void flush_keys()
 {
     keyboard.unread = 0;
-    // Raw bytes can go unread, but not an answer still to come.
-    if (!keyboard.key_events && !keyboard.asked_key_events) {
+    if (!keyboard.key_events) {
         keyboard.pushback = -1;
+        keyboard.replayed.clear();
         while (platform_wait_input(0) && platform_read_byte() >= 0) {
         }
         return;

@@ -128,9 +128,9 @@ KeyCode wait_key_repainting(int mode);         // wait_key_forever; a redraw rep
 bool is_redraw(KeyCode key);                   // Ctrl+L or KEY_SCREEN_CHANGED
 void flush_keys();   // drops waiting keys, an unread one too; releases still count
 
-// Asks the terminal whether it reports key events and goes on at once: the
-// answers come in with the keys, and a terminal that does report them has
-// them switched on there, until the platform puts the terminal back.
+// Asks the terminal whether it reports key events (waiting at most
+// KEY_EVENTS_ANSWER_LIMIT_MS, less as soon as the device attributes come)
+// and, if it does, switches them on until the platform puts the terminal back.
 void start_key_events();
 
 const RepeatSetting* find_repeat_setting(std::string_view key);  // null for another key

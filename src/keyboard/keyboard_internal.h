@@ -36,14 +36,14 @@ constexpr std::string_view KEY_EVENTS_OFF = "\033[<u\033[?1004l";
 // Asks for the key reporting flags, then for the device attributes that
 // every terminal answers; only a terminal that knows the first answers it.
 constexpr std::string_view KEY_EVENTS_QUERY = "\033[?u\033[c";
+constexpr int KEY_EVENTS_ANSWER_LIMIT_MS = 100;
 
 // Keyboard globals.
 struct KeyboardState {
     EscapeDecoder decoder;       // the sequence being read
     int16_t pushback = -1;       // a byte read past the last key, decoded next; -1 none
     KeyCode unread = 0;          // a whole key handed back, read before anything else; 0 none
-    bool asked_key_events = false;   // the device attributes, which end the answers, are still to come
-    bool flags_answered = false;     // the flags answer came before them: key events can be had
+    std::string replayed;        // bytes read at start-up that were no answer; read before new input
     bool key_events = false;     // the terminal reports presses and releases
     std::array<HeldKey, MAX_HELD_KEYS> held{};
     int16_t repeat_delay_ms = REPEAT_DELAY.default_ms;
@@ -64,7 +64,6 @@ inline uint16_t key_of(const uint8_t bytes[2])
 }
 
 int read_raw_key(uint8_t bytes[2]);            // 0 none waiting, else 1 or 2 key bytes
-void take_terminal_answer(KeyEvent answer);    // an answer to the key events question
 KeyCode read_key(int mode);                    // 0 when no key is waiting
 KeyCode poll_key(int time_limit, int mode);
 

@@ -334,39 +334,57 @@ TEST_F(KeyEvents, InterruptAndSuspendKeysRaiseTheirSignals)
 
 using KeyEventDetection = BlokfallTest;
 
-// The question goes out and the program goes on: the answers are read with
-// the keys, whenever they come, and keys typed before them stay keys.
-TEST_F(KeyEventDetection, AnswersReadWithTheKeysDecide)
+TEST_F(KeyEventDetection, FlagsAnswerBeforeTheDeviceAnswerSwitchesKeyEventsOn)
+{
+    uint32_t start = fake_now();
+    fake_push_keys_at(start + 3, "\x1b[?0u\x1b[?62;22c");
+    term_start();
+    fake_take_output();   // the terminal's own start bytes
+    start_key_events();
+    EXPECT_TRUE(keyboard.key_events);
+    EXPECT_EQ(fake_now() - start, 3u);
+    EXPECT_EQ(fake_take_output(), std::string(KEY_EVENTS_QUERY) + std::string(KEY_EVENTS_ON));
+    term_stop();
+    EXPECT_NE(fake_output().find(KEY_EVENTS_OFF), std::string::npos);
+}
+
+TEST_F(KeyEventDetection, OtherTerminalsChangeNothing)
 {
     struct Case {
         const char* name;
-        std::string_view input;
-        bool key_events;
-        std::vector<KeyCode> keys;
+        std::string_view answer;
+        uint32_t answer_at;
+        uint32_t waited_ms;
     };
     const Case cases[] = {
-        {"flags, then device attributes", "\x1b[?0u\x1b[?62;22c", true, {}},
-        {"keys typed around the answers", "x\x1b[?0u\x1b[A\x1b[?62cq", true, {'x', KEY_UP, 'q'}},
-        {"device attributes only", "\x1b[?62;22c", false, {}},
-        {"flags after the device attributes", "\x1b[?1;2c\x1b[?0u", false, {}},
-        {"no answer", "k", false, {'k'}},
+        {"device attributes only", "\x1b[?62;22c", 7, 7},
+        {"flags answer after the device attributes", "\x1b[?1;2c\x1b[?0u", 7, 7},
+        {"no answer", "", 0, KEY_EVENTS_ANSWER_LIMIT_MS},
+        {"answer too late", "\x1b[?0u\x1b[?62c", KEY_EVENTS_ANSWER_LIMIT_MS + 1, KEY_EVENTS_ANSWER_LIMIT_MS},
     };
     for (const Case& c : cases) {
         reset_all_subsystems();
-        term_start();
-        fake_take_output();   // the terminal's own start bytes
         uint32_t start = fake_now();
+        fake_push_keys_at(start + c.answer_at, c.answer);
+        term_start();
+        fake_take_output();
         start_key_events();
-        EXPECT_EQ(fake_now(), start) << c.name << ": nothing waits for an answer";
+        EXPECT_FALSE(keyboard.key_events) << c.name;
+        EXPECT_EQ(fake_now() - start, c.waited_ms) << c.name;
         EXPECT_EQ(fake_take_output(), KEY_EVENTS_QUERY) << c.name;
-        fake_push_keys_at(start + 300, c.input);
-        std::vector<KeyCode> keys;
-        for (KeyCode key = 0; (key = wait_key(1000, READ_GENERAL)) != 0;)
-            keys.push_back(key);
-        EXPECT_EQ(keys, c.keys) << c.name;
-        EXPECT_EQ(keyboard.key_events, c.key_events) << c.name;
-        EXPECT_EQ(fake_take_output(), c.key_events ? KEY_EVENTS_ON : "") << c.name;
         term_stop();
-        EXPECT_EQ(fake_output().find(KEY_EVENTS_OFF) != std::string::npos, c.key_events) << c.name;
+        EXPECT_EQ(fake_output().find("\x1b[<u"), std::string::npos) << c.name;
     }
+}
+
+TEST_F(KeyEventDetection, KeysTypedWhileAskingAreKept)
+{
+    fake_push_keys("x\x1b[?0u\x1b[A\x1b[?62c");
+    fake_push_keys("q");
+    start_key_events();
+    EXPECT_TRUE(keyboard.key_events);
+    EXPECT_EQ(read_key(READ_GENERAL), 'x');
+    EXPECT_EQ(read_key(READ_GENERAL), KEY_UP);
+    EXPECT_EQ(read_key(READ_GENERAL), 'q');
+    EXPECT_EQ(read_key(READ_GENERAL), 0);
 }
