@@ -89,7 +89,7 @@ void main_menu_loop()
     push_screen_painter(paint_menu_screen);
     if (!screen_fits())
         repaint_screen();   // says what size it needs and waits for it
-    start_key_events();
+    start_key_events_at_first_wait();
     if (drawing.bg_dot == 0)
         set_bg_dot(DOT_CHAR);
     if (menu_mode == 1)

@@ -41,8 +41,14 @@ void take_byte(Detection& detection, uint8_t byte)
 
 }  // namespace
 
+void start_key_events_at_first_wait()
+{
+    keyboard.ask_at_first_wait = true;
+}
+
 void start_key_events()
 {
+    keyboard.ask_at_first_wait = false;
     Detection detection;
     platform_write(KEY_EVENTS_QUERY);
     uint32_t start = tick_count();

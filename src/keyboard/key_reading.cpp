@@ -236,6 +236,8 @@ KeyCode poll_key(int, int mode)
 
 KeyCode wait_key(int time_limit_ms, int mode)
 {
+    if (keyboard.ask_at_first_wait)
+        start_key_events();
     if (KeyCode key = std::exchange(keyboard.unread, 0))
         return key;
     while (time_limit_ms > 0) {

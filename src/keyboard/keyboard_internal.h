@@ -45,6 +45,7 @@ struct KeyboardState {
     KeyCode unread = 0;          // a whole key handed back, read before anything else; 0 none
     std::string replayed;        // bytes read at start-up that were no answer; read before new input
     bool key_events = false;     // the terminal reports presses and releases
+    bool ask_at_first_wait = false;  // start_key_events when a key is first waited for
     std::array<HeldKey, MAX_HELD_KEYS> held{};
     int16_t repeat_delay_ms = REPEAT_DELAY.default_ms;
     int16_t repeat_every_ms = REPEAT_EVERY.default_ms;

@@ -377,6 +377,34 @@ TEST_F(KeyEventDetection, OtherTerminalsChangeNothing)
     }
 }
 
+// Asked at the first wait for a key, not before: the first screen goes out
+// before the wait for the answer, and a run that ends before any wait never
+// asks, so it leaves no answer behind for the shell to read.
+TEST_F(KeyEventDetection, AskedAtTheFirstWaitOnceTheFirstScreenIsOut)
+{
+    term_start();
+    fake_take_output();
+    start_key_events_at_first_wait();
+    put_string("first screen");
+    flush_output();   // held by the terminal until the program blocks
+    EXPECT_EQ(fake_output(), "") << "nothing asked before a key is waited for";
+    uint32_t start = fake_now();
+    fake_push_keys_at(start + 3, "\x1b[?0u\x1b[?62;22c");
+    fake_push_keys_at(start + 10, "x");
+    EXPECT_EQ(wait_key(1000, READ_GENERAL), 'x');
+    EXPECT_TRUE(keyboard.key_events);
+    const std::string& out = fake_output();
+    ASSERT_FALSE(fake_wait_marks().empty());
+    EXPECT_EQ(fake_wait_marks().front().at_ms, start);
+    EXPECT_EQ(out.substr(0, fake_wait_marks().front().output_size),
+              std::string(KEY_EVENTS_QUERY) + "first screen")
+        << "the screen was out when the wait for the answer began";
+    fake_take_output();
+    EXPECT_EQ(wait_key(10, READ_GENERAL), 0);
+    EXPECT_EQ(fake_output().find(KEY_EVENTS_QUERY), std::string::npos) << "asked once";
+    term_stop();
+}
+
 TEST_F(KeyEventDetection, KeysTypedWhileAskingAreKept)
 {
     fake_push_keys("x\x1b[?0u\x1b[A\x1b[?62c");
