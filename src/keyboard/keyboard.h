@@ -128,13 +128,10 @@ KeyCode wait_key_repainting(int mode);         // wait_key_forever; a redraw rep
 bool is_redraw(KeyCode key);                   // Ctrl+L or KEY_SCREEN_CHANGED
 void flush_keys();   // drops waiting keys, an unread one too; releases still count
 
-// Asks the terminal whether it reports key events (waiting at most
-// KEY_EVENTS_ANSWER_LIMIT_MS, less as soon as the device attributes come)
-// and, if it does, switches them on until the platform puts the terminal back.
-void start_key_events();
-// The same at the first wait for a key, once the first screen has gone out
-// before the wait for the answer; and a run that ends before it never asks,
-// so no answer is left for the shell to read.
+// Asks the terminal whether it reports key events at the first wait for a
+// key, once the first screen has gone out before the wait for the answer
+// (see start_key_events); a run that ends before it never asks, so no
+// answer is left for the shell to read.
 void start_key_events_at_first_wait();
 
 const RepeatSetting* find_repeat_setting(std::string_view key);  // null for another key

@@ -64,6 +64,11 @@ inline uint16_t key_of(const uint8_t bytes[2])
     return static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
 }
 
+// Asks the terminal whether it reports key events (waiting at most
+// KEY_EVENTS_ANSWER_LIMIT_MS, less as soon as the device attributes come)
+// and, if it does, switches them on until the platform puts the terminal back.
+void start_key_events();
+
 int read_raw_key(uint8_t bytes[2]);            // 0 none waiting, else 1 or 2 key bytes
 KeyCode read_key(int mode);                    // 0 when no key is waiting
 KeyCode poll_key(int time_limit, int mode);
