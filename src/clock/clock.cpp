@@ -13,6 +13,26 @@ void clock_start()
         return;
     clock_state.installed = true;
     clock_state.origin_ms = platform_now_ms();
+    clock_state.woke_at = 0;
+}
+
+void clock_wake()
+{
+    if (clock_state.installed && !clock_state.set_by_caller)
+        clock_state.woke_at = platform_now_ms() - clock_state.origin_ms;
+}
+
+void clock_set(uint32_t tick)
+{
+    clock_state.set_by_caller = true;
+    clock_state.woke_at = tick;
+}
+
+int clock_lag_ms()
+{
+    if (!clock_state.installed || clock_state.set_by_caller)
+        return 0;
+    return static_cast<int>(platform_now_ms() - clock_state.origin_ms - clock_state.woke_at);
 }
 
 void clock_stop()
@@ -24,7 +44,7 @@ uint32_t tick_count()
 {
     if (!clock_state.installed)
         return 0;
-    return platform_now_ms() - clock_state.origin_ms;
+    return clock_state.woke_at;
 }
 
 uint32_t ticks_to_ms(uint32_t from, uint32_t to)
@@ -48,4 +68,5 @@ int16_t elapsed_since(int16_t stamp)
 void delay_ms(int ms)
 {
     platform_sleep_ms(ms);
+    clock_wake();
 }

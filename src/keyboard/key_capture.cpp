@@ -1,6 +1,7 @@
 // The key capture of the input setup: waits for a key press and binds it to
 // an action, or hands it back to move between the rows.
 
+#include "clock/clock.h"
 #include "keyboard/keyboard_internal.h"
 #include "platform/platform.h"
 
@@ -20,6 +21,7 @@ KeyCode wait_raw_key(uint8_t bytes[2], int& length)
         if (KeyCode key = poll_key(CAPTURE_POLL_LIMIT_MS, READ_GENERAL))
             return key;
         platform_wait_input(WAIT_NO_LIMIT);
+        clock_wake();
     }
     return 0;
 }

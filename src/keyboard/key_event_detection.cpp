@@ -54,7 +54,9 @@ void start_key_events()
     uint32_t start = tick_count();
     while (!detection.device_answered) {
         int left = KEY_EVENTS_ANSWER_LIMIT_MS - static_cast<int>(tick_count() - start);
-        if (left <= 0 || !platform_wait_input(left))
+        bool byte_waiting = left > 0 && platform_wait_input(left);
+        clock_wake();
+        if (!byte_waiting)
             break;
         int byte = platform_read_byte();
         if (byte < 0)

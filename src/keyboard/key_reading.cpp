@@ -75,7 +75,9 @@ DecodedKey continue_sequence()
     if (int byte = take_replayed_byte(); byte >= 0)
         return decode_byte(decoder, static_cast<uint8_t>(byte));
     int16_t start = time_stamp(0);
-    if (platform_wait_input(ESCAPE_TIMEOUT_MS - decoder.quiet_ms)) {
+    bool byte_waiting = platform_wait_input(std::max(0, ESCAPE_TIMEOUT_MS - decoder.quiet_ms - clock_lag_ms()));
+    clock_wake();
+    if (byte_waiting) {
         int byte = platform_read_byte();
         if (byte >= 0)
             return decode_byte(decoder, static_cast<uint8_t>(byte));
@@ -180,11 +182,14 @@ int next_key(uint8_t bytes[2], bool game_read)
 }
 
 // How long a wait may sleep: a held key's repeat ends it in a game read.
+// Limits count from the last wake-up, so the time since then is taken off.
 int sleep_limit(int time_limit_ms, int mode)
 {
     int limit = time_limit_ms == WAIT_NO_LIMIT ? WAIT_NO_LIMIT : std::min(time_limit_ms, WAIT_SLICE_MS);
     int repeat_in = mode & READ_GAME ? ms_to_next_repeat() : -1;
-    return repeat_in >= 0 ? std::min(limit, repeat_in) : limit;
+    if (repeat_in >= 0)
+        limit = std::min(limit, repeat_in);
+    return limit == WAIT_NO_LIMIT ? limit : std::max(0, limit - clock_lag_ms());
 }
 
 }  // namespace
@@ -248,10 +253,12 @@ KeyCode wait_key(int time_limit_ms, int mode)
         // Sleep in the platform until a byte comes, so a key is answered at
         // once; but a byte left for a capture would end that sleep at once,
         // again and again, so then sleep a millisecond at a time.
-        if (keyboard.capturing_general)
+        if (keyboard.capturing_general) {
             delay_ms(1);
-        else
+        } else {
             platform_wait_input(sleep_limit(time_limit_ms, mode));
+            clock_wake();
+        }
         // The time of a stop has passed by now: the redraw must come before
         // the timeout, or the caller takes that time for gravity.
         if (take_screen_event())

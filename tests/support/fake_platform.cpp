@@ -1,6 +1,7 @@
 #include "fake_platform.h"
 
 #include "platform/platform.h"
+#include "clock/clock.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -104,7 +105,12 @@ void fake_reset()
 }
 
 uint32_t fake_now() { return fake.now_ms; }
-void fake_advance(uint32_t ms) { fake.now_ms += ms; }
+// Time passes while the program sleeps: it wakes with the clock read.
+void fake_advance(uint32_t ms)
+{
+    fake.now_ms += ms;
+    clock_wake();
+}
 
 void fake_push_keys_at(uint32_t at_ms, std::string_view bytes)
 {
