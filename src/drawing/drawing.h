@@ -21,7 +21,7 @@ struct DrawingState {
     // left and right half of a filled cell: dark and light shade
     std::array<DrawChar, 2> block_chars = {DRAWING_FLAG | 'a', DRAWING_FLAG | 'h'};
     DrawChar bg_dot = 0;                   // dot of empty cells; 0 unset, ' ' none
-    std::array<uint8_t, PIECE_TYPES> piece_colours = {1, 7, 5, 4, 2, 3, 6};  // by PieceType
+    std::array<uint8_t, PIECE_TYPES> piece_colours = PIECE_COLOURS;  // shown colour by PieceType
     std::array<uint8_t, 2> drop_style = {STYLE_FRAME, STYLE_FRAME};  // style of each player's indicator '*'
     bool repaint_guard = false;            // set while finish_area repaints a field
     std::array<Piece, 2> previews{};       // what each next-piece box shows; shape 0: empty

@@ -42,6 +42,16 @@ void walk_pattern(Shape shape, int x, int y, WriteCell write_cell)
     }
 }
 
+// What a cell of the game's colour c looks like: the colour the appearance
+// gives the piece type whose cells are c.
+int shown_colour(int c)
+{
+    for (int type = 0; type < PIECE_TYPES; ++type)
+        if (PIECE_COLOURS[type] == c)
+            return drawing.piece_colours[type];
+    return c;
+}
+
 }  // namespace
 
 void reset_drawing()
@@ -110,7 +120,7 @@ void draw_row(int player, int r)
     for (int c = 0; c < FIELD_WIDTH; ++c) {
         int colour = row_cell(row, c);
         if (colour != previous)
-            set_cell_colour(colour);
+            set_cell_colour(shown_colour(colour));
         previous = colour;
         if (colour == 0) {
             draw_empty_cell(player, c);
@@ -131,7 +141,7 @@ void draw_piece(int player, Shape shape, int x, int y, int mode)
         shape = static_cast<Shape>(shape >> BOX_ROW_BITS);
     select_area(player_field_area(player), column, y);
     if (mode != DRAW_ERASE) {
-        draw_pattern(shape, record->piece.colour + (mode == DRAW_FALLING ? MOVING_LOOK : 0), column, y);
+        draw_pattern(shape, shown_colour(record->piece.colour) + (mode == DRAW_FALLING ? MOVING_LOOK : 0), column, y);
         return;
     }
     set_cell_colour(0);
@@ -186,7 +196,7 @@ void draw_next_piece(int player, const Piece* piece)
         int column = shape == SPAWN_SHAPES[PIECE_I] || shape == SPAWN_SHAPES[PIECE_O] ? 0 : 1;
         while ((shape & BOX_ROW_MASK) == 0)
             shape = static_cast<Shape>(shape >> BOX_ROW_BITS);
-        draw_pattern(shape, piece->colour + MOVING_LOOK, column, 0);
+        draw_pattern(shape, shown_colour(piece->colour) + MOVING_LOOK, column, 0);
     }
     finish_area(area);
     park_cursor();

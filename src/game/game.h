@@ -40,6 +40,12 @@ constexpr std::array<Shape, PIECE_TYPES> SPAWN_SHAPES = {0x0F00, 0x0470, 0x0170,
 constexpr std::array<int8_t, PIECE_TYPES> SPAWN_ROWS = {-4, -3, -3, -2, -3, -3, -3};
 constexpr int SPAWN_COLUMN = 3;
 
+// The colour a piece of each type gives its cells, by PieceType. It is the
+// game's own numbering (garbage cells use the same 1..7); the appearance
+// chooses what each one looks like (drawing's piece_colours), so the rules
+// never depend on it.
+constexpr std::array<uint8_t, PIECE_TYPES> PIECE_COLOURS = {1, 7, 5, 4, 2, 3, 6};
+
 enum GameFlags : uint8_t { GAME_TWO_PLAYERS = 0x02, GAME_B_TYPE = 0x04 };
 enum GameState : uint8_t { GAME_READY = 0, GAME_RUNNING = 1, GAME_PAUSED = 2, GAME_ENDED = 4 };
 

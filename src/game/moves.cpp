@@ -4,7 +4,6 @@
 
 #include "game/rules.h"
 
-#include "drawing/drawing.h"   // the piece colours a new piece takes
 #include "clock/clock.h"
 
 namespace {
@@ -160,7 +159,7 @@ void init_piece(Piece& piece, int type)
     piece.shape = SPAWN_SHAPES[type];
     piece.x = SPAWN_COLUMN;
     piece.y = SPAWN_ROWS[type];
-    piece.colour = drawing.piece_colours[type];
+    piece.colour = PIECE_COLOURS[type];
 }
 
 bool at_entry_position(const Piece& piece)

@@ -243,7 +243,7 @@ KeyCode wait_key(int time_limit_ms, int mode)
 {
     if (keyboard.ask_at_first_wait)
         start_key_events();
-    if (KeyCode key = std::exchange(keyboard.unread, 0))
+    if (KeyCode key = take_unread_key())
         return key;
     while (time_limit_ms > 0) {
         int16_t start = time_stamp(0);
@@ -292,6 +292,11 @@ void unread_key(KeyCode key)
 bool has_unread_key()
 {
     return keyboard.unread != 0;
+}
+
+KeyCode take_unread_key()
+{
+    return std::exchange(keyboard.unread, 0);
 }
 
 bool is_redraw(KeyCode key)

@@ -123,6 +123,7 @@ void reset_keyboard();   // no bindings, no key half read
 KeyCode wait_key(int time_limit_ms, int mode); // 0 when the limit has passed
 void unread_key(KeyCode key);                  // the next read returns key first, at once
 bool has_unread_key();
+KeyCode take_unread_key();                     // the key handed back, or 0; without waiting
 KeyCode wait_key_forever(int mode);            // never 0
 KeyCode wait_key_repainting(int mode);         // wait_key_forever; a redraw repaints the screen instead
 bool is_redraw(KeyCode key);                   // Ctrl+L or KEY_SCREEN_CHANGED

@@ -174,6 +174,24 @@ TEST_F(Playfield, RowChangesColourOnlyBetweenDifferentCells)
                          "\033[44m\033[1;34m▒░");
 }
 
+// The game gives a T its own colour; the appearance says how T pieces look,
+// on the field and in the preview alike.
+TEST_F(Playfield, AppearanceColoursThePiecesOfEachTypeAndTheirSettledCells)
+{
+    drawing.piece_colours[PIECE_T] = COLOUR_BLUE;
+    place(1, SHAPE_T, 3, 0, PIECE_COLOURS[PIECE_T]);
+    player(1).rows[19] = PIECE_COLOURS[PIECE_T] | PIECE_COLOURS[PIECE_I] << 3;
+    ScreenModel screen(40, 20);
+    draw_field(1, 19);
+    Piece next{SHAPE_T, SPAWN_COLUMN, -3, PIECE_COLOURS[PIECE_T]};
+    draw_next_piece(1, &next);
+    screen.feed(fake_take_output());
+    EXPECT_EQ(screen.cell(17, 0).fg, COLOUR_BLUE);
+    EXPECT_EQ(screen.cell(11, 19).fg, COLOUR_BLUE);
+    EXPECT_EQ(screen.cell(13, 19).fg, COLOUR_RED);   // an I, as it always looks
+    EXPECT_EQ(drawing.previews[0].colour, PIECE_COLOURS[PIECE_T]);
+}
+
 TEST_F(Playfield, PieceAboveTheTopDrawsOnlyItsVisibleRows)
 {
     place(1, SHAPE_T, 3, -2, 3);

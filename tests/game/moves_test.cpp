@@ -244,7 +244,7 @@ TEST_F(EntryPosition, OnlyAfterEnteringUnmovedAndUnturned)
     EXPECT_FALSE(at_entry_position(piece));
 }
 
-TEST_F(EntryPosition, PiecesEnterInTheirSpawnPlaceAndColour)
+TEST_F(EntryPosition, PiecesEnterInTheirSpawnPlaceAndTheGamesColourWhateverTheAppearance)
 {
     drawing.piece_colours = {7, 6, 5, 4, 3, 2, 1};
     struct Case {
@@ -264,7 +264,7 @@ TEST_F(EntryPosition, PiecesEnterInTheirSpawnPlaceAndColour)
         EXPECT_EQ(piece.shape, c.shape);
         EXPECT_EQ(piece.x, c.x);
         EXPECT_EQ(piece.y, c.y) << c.type;
-        EXPECT_EQ(piece.colour, 7 - c.type);
+        EXPECT_EQ(piece.colour, PIECE_COLOURS[c.type]);
     }
 }
 
