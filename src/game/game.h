@@ -105,4 +105,6 @@ int game_option_index(std::string_view name, int value, int player_flag);
 // 1 a single-player game ended (its game-over screens come next), 0 the
 // player left or the match is over.
 int play_game();
+// One game of a match, alone, from the games each player had won before it.
+void play_one_match_game(const std::array<int32_t, 2>& wins);
 void paint_game_screen();   // the whole game screen from the game's state

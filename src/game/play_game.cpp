@@ -5,6 +5,7 @@
 
 #include "game/single_game.h"
 #include "game/two_player.h"
+#include "game/game_record.h"
 #include "highscores/highscores.h"
 
 namespace {
@@ -16,15 +17,22 @@ constexpr uint8_t MENU_HIGHLIGHT_FLAG = 0x08;
 
 int play_game()
 {
-    reset_player(current_game->players[0]);
     if (is_two_player_game()) {
-        reset_player(current_game->players[1]);
         current_game->flags &= ~MENU_HIGHLIGHT_FLAG;
+        for (Player& player : current_game->players)
+            player.score = 0;   // the games won, counted by the match
+        begin_game_record();
+        reset_player(current_game->players[0]);
+        reset_player(current_game->players[1]);
         play_match();
         return 0;
     }
+    begin_game_record();
+    reset_player(current_game->players[0]);
     // The top-scores panel shows the table, so it must be there from the start.
     if (highscore_table_empty())
         load_highscores(nullptr);
-    return play_single_game();
+    int ended = play_single_game();
+    end_game_record(ended == 1, NO_WINNER);
+    return ended;
 }

@@ -3,6 +3,7 @@
 
 #include "game/single_game.h"
 
+#include "game/game_record.h"
 #include "drawing/drawing.h"
 #include "clock/clock.h"
 #include "highscores/highscores.h"
@@ -119,7 +120,7 @@ int wait_for_start(int read_mode)
 {
     show_press_key();
     current_game->state = GAME_READY;
-    KeyCode key = wait_key_repainting(read_mode);
+    KeyCode key = game_key_repainting(read_mode);
     if (handle_game_key(key, KEYS_NO_MOVES | KEYS_NO_PAUSE) == -2)
         return 0;
     // Not running yet, so this repaints the top rows and wipes "PRESS KEY".
@@ -144,9 +145,9 @@ int pause_game(bool repaint)
     // guard first keeps a long pause from wrapping the cyclic stamps.
     int16_t waited = 0;
     while ((waited = elapsed_since(paused_at)) < PAUSE_GUARD_MS)
-        if (is_redraw(wait_key(PAUSE_GUARD_MS - waited, READ_GENERAL)))
+        if (is_redraw(game_key(PAUSE_GUARD_MS - waited, READ_GENERAL)))
             repaint_screen();
-    KeyCode key = wait_key_repainting(READ_GENERAL);
+    KeyCode key = game_key_repainting(READ_GENERAL);
     if (handle_game_key(key, KEYS_NO_MOVES | KEYS_NO_PAUSE) == -2)
         return -2;
     end_drawing_step(1);  // still paused: the whole field is drawn again
@@ -169,7 +170,7 @@ int wait_and_handle_keys(int ms, int flags, std::optional<int16_t>* slept_into_l
         // lock delay and draws nothing: sleep on into that delay, so the step
         // needs no wake-up of its own.
         bool sleep_on = slept_into_lock_delay && is_resting(player.piece, player);
-        KeyCode key = wait_key(ms - elapsed + (sleep_on ? LOCK_DELAY_MS : 0), READ_GAME | READ_GENERAL);
+        KeyCode key = game_key(ms - elapsed + (sleep_on ? LOCK_DELAY_MS : 0), READ_GAME | READ_GENERAL);
         // A stop or a resize pauses the game before the step, so its time
         // never counts toward the lock delay.
         if (sleep_on && elapsed_since(t0) >= ms && key != KEY_SCREEN_CHANGED) {
@@ -304,8 +305,11 @@ int handle_game_key(KeyCode key, int flags)
         current_game->state = GAME_READY;
         return -2;
     }
-    if (c == 'q')
-        platform_exit(0);
+    if (c == KEY_QUIT) {
+        quit_from_game();   // returns only while playing back: the watching ends
+        current_game->state = GAME_READY;
+        return -2;
+    }
     if ((c == KEY_ENTER || c == 'p') && !(flags & KEYS_NO_PAUSE) &&
         (current_game->state & GAME_RUNNING) && !two_players)
         return pause_game(false);
@@ -320,7 +324,7 @@ int handle_game_key(KeyCode key, int flags)
     if (flags & KEYS_NO_MOVES) {
         // Keys hammered during the entry delay or the clear effect must not pile up.
         if (++game_loop.ignored_keys > MAX_IGNORED_KEYS)
-            flush_keys();
+            game_flush_keys();
         return -1;
     }
     game_loop.ignored_keys = 0;

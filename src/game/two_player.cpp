@@ -5,6 +5,7 @@
 
 #include "game/two_player.h"
 
+#include "game/game_record.h"
 #include "drawing/drawing.h"
 #include "clock/clock.h"
 #include "terminal/terminal.h"
@@ -54,28 +55,52 @@ void reset_two_player()
 
 int play_match()
 {
-    for (Player& player : current_game->players)
-        player.score = 0;
     draw_two_player_screen();
     bool decided = false;
     for (;;) {
         int result = play_match_game();
-        if (result == NO_RESULT)
+        if (result == NO_RESULT) {
+            end_game_record(false, NO_WINNER);
             break;
-        free_sequence();
-        if (result != DRAW_RESULT) {
-            player_at(result - 1).score += 1;
-            update_panel(result, false);
         }
-        show_match_result(result);
-        decided = result != DRAW_RESULT && player_at(result - 1).score == WINS_TO_MATCH;
+        decided = score_match_game(result);
         if (!between_games() || decided)
             break;
+        begin_game_record();
         reset_players_for_next_game();
     }
     free_sequence();
     current_game->state = GAME_READY;
     return decided ? 1 : 0;
+}
+
+bool score_match_game(int result)
+{
+    free_sequence();
+    if (result != DRAW_RESULT) {
+        player_at(result - 1).score += 1;
+        update_panel(result, false);
+    }
+    show_match_result(result);
+    end_game_record(true, result == DRAW_RESULT ? MATCH_DRAW : result);
+    return result != DRAW_RESULT && player_at(result - 1).score == WINS_TO_MATCH;
+}
+
+void play_one_match_game(const std::array<int32_t, 2>& wins)
+{
+    begin_game_record();
+    for (int i = 0; i < 2; ++i) {
+        player_at(i).score = wins[i];
+        reset_player(player_at(i));
+    }
+    draw_two_player_screen();
+    int result = play_match_game();
+    if (result == NO_RESULT)
+        end_game_record(false, NO_WINNER);
+    else
+        score_match_game(result);
+    free_sequence();
+    current_game->state = GAME_READY;
 }
 
 int play_match_game()
@@ -133,7 +158,7 @@ int between_games()
     int remaining = BETWEEN_GAMES_MS;
     while (remaining > 0) {
         int16_t t = time_stamp(0);
-        int c = wait_key(remaining, READ_GAME) & KEY_CODE_MASK;
+        int c = game_key(remaining, READ_GAME) & KEY_CODE_MASK;
         if (c == KEY_REDRAW)
             repaint_screen();
         if (c == KEY_ENTER)
@@ -142,7 +167,7 @@ int between_games()
             return 0;
         remaining -= elapsed_since(t);
     }
-    return handle_game_key(wait_key_repainting(0), KEYS_NO_MOVES) == -2 ? 0 : 1;
+    return handle_game_key(game_key_repainting(0), KEYS_NO_MOVES) == -2 ? 0 : 1;
 }
 
 int spawn_from_sequence(Player& player)
@@ -221,7 +246,7 @@ int next_deadline()
 
 int read_duel_key(int& who)
 {
-    KeyCode key = wait_key(next_deadline(), READ_GAME);
+    KeyCode key = game_key(next_deadline(), READ_GAME);
     who = 0;
     if (key == 0)
         return -1;
@@ -239,7 +264,7 @@ int pause_match()
 {
     current_game->state = GAME_PAUSED;
     repaint_screen();   // the paused fields: the game is paused now
-    KeyCode key = wait_key_repainting(0);   // any key resumes, as the pause says
+    KeyCode key = game_key_repainting(0);   // any key resumes, as the pause says
     current_game->state = GAME_RUNNING;
     if (handle_game_key(key, KEYS_NO_MOVES) == -2)
         return -2;

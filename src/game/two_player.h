@@ -51,6 +51,7 @@ void reset_two_player();
 
 int play_match();                         // 1 a player won the match, 0 the players stopped
 int play_match_game();                    // the winner (1, 2), DRAW_RESULT or NO_RESULT
+bool score_match_game(int result);        // counts and shows a game's result; true: the match is decided
 int decide_match_game(int lost);          // the result when lost has bit 0 (player 1) and/or bit 1 set
 int start_match_game();                   // 1 start, 0 the players left
 int between_games();                      // 1 continue, 0 stop

@@ -5,6 +5,7 @@
 #include "drawing/drawing.h"
 #include "frame/frame.h"
 #include "game/game.h"
+#include "game/game_record.h"
 #include "game/single_game.h"
 #include "game/two_player.h"
 #include "highscores/highscores.h"
@@ -26,6 +27,7 @@ void reset_program_state()
     reset_drawing();
     reset_game_globals();
     reset_game_loop();
+    reset_game_input();
     reset_two_player();
     reset_highscores();
     reset_keyboard();
