@@ -28,6 +28,12 @@ void clock_set(uint32_t tick)
     clock_state.woke_at = tick;
 }
 
+void clock_follow_platform()
+{
+    clock_state.set_by_caller = false;
+    clock_wake();
+}
+
 int clock_lag_ms()
 {
     if (!clock_state.installed || clock_state.set_by_caller)

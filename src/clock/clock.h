@@ -26,6 +26,7 @@ void clock_start();                     // tick count 0 from now on
 void clock_stop();
 void clock_wake();                      // a wait or a sleep returned: the time is taken now
 void clock_set(uint32_t tick);          // the time is tick from now on, whatever the platform says
+void clock_follow_platform();           // after clock_set: the platform's clock again, read now
 int clock_lag_ms();                     // how long ago the last wake-up was, for sleeps that end on time
 uint32_t tick_count();                  // milliseconds since clock_start at the last wake-up
 int16_t time_stamp(int16_t reference);  // now, not smaller than reference

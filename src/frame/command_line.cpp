@@ -26,6 +26,9 @@ constexpr std::string_view GENERAL_HELP_FIRST = "blokfall 0.55 (20081024)  MSDOS
 constexpr int GENERAL_HELP_COLUMN = 18;
 constexpr std::string_view GENERAL_HELP_BLOCK_1 =
     "nomenu\tSkip menus\n"
+    "norecord\tKeep no replays of the games\n"
+    "replay FILE\tWatch a game again (FILE, last or best; -cast OUT)\n"
+    "verify FILES\tCheck replays and exit\n"
     "hiscores\tPrint highscore list and exit\n"
     "hiscores FILE\tRead and add highscore entries from FILE\n";
 constexpr std::string_view GENERAL_HELP_BLOCK_2 =
@@ -182,6 +185,12 @@ int nomenu_option(std::string_view, OptionArgument argument)
     return 1;
 }
 
+int norecord_option(std::string_view, OptionArgument argument)
+{
+    no_record_option = parse_number(argument) != 0;
+    return 1;
+}
+
 int hiscores_option(std::string_view, OptionArgument argument)
 {
     if (!argument) {
@@ -247,10 +256,11 @@ int key_repeat_option(std::string_view option, OptionArgument argument)
     return 1;
 }
 
-constexpr std::array<OptionRow, 10> OPTION_TABLE = {{
+constexpr std::array<OptionRow, 11> OPTION_TABLE = {{
     {"[wh]|width|height", screen_size_option},
     {"[?h]|help", help_option},
     {"nomenu", nomenu_option},
+    {"norecord", norecord_option},
     {"hiscores|hiscore", hiscores_option},
     {"bg", bg_option},
     {"color|mono", colour_option},

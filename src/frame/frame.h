@@ -8,6 +8,8 @@
 
 // 1 while the menu layout is active, 0 while games are played.
 inline int16_t menu_mode = 1;
+// "norecord" on the command line: this run keeps no replays.
+inline bool no_record_option = false;
 
 void reset_frame();
 // Switches between the menu layout (1) and the game layout (0), for the

@@ -8,10 +8,13 @@
 #include "keyboard/keyboard.h"
 #include "menus/menus.h"
 #include "platform/platform.h"
+#include "replay/replay.h"
 #include "saving/saving.h"
 #include "terminal/terminal.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <string_view>
 
 namespace {
 
@@ -33,6 +36,31 @@ int play_and_set_up_again()
     show_title();
     read_config();  // again, with any highscore entered meanwhile
     return run_game_setup();
+}
+
+// A "record" setting of 0 in the file, or "norecord", keeps no replays.
+bool records_wanted()
+{
+    const ConfigOption* record = find_option("", "record");
+    return !no_record_option && (!record || option_int(*record) != 0);
+}
+
+// "replay" and "verify", also written as options ("-replay", "--verify").
+std::string_view command_word(std::string_view word)
+{
+    return word.substr(std::min(word.find_first_not_of('-'), word.size()));
+}
+
+bool is_replay_command(std::string_view word)
+{
+    return command_word(word) == "replay" || command_word(word) == "verify";
+}
+
+int run_replay_command(char** words, int count)
+{
+    if (command_word(words[0]) == "verify")
+        return verify_command(words + 1, count - 1);
+    return replay_command(words + 1, count - 1);
 }
 
 // What lies under every menu: the title, while the menu layout shows.
@@ -58,6 +86,7 @@ int run_game()
 void reset_frame()
 {
     menu_mode = 1;
+    no_record_option = false;
 }
 
 void set_menu_mode(int16_t mode)
@@ -136,6 +165,10 @@ int blokfall_main(int argc, char** argv)
     atexit(release_at_exit);
     read_screen_size();
     read_locale();
+    if (argc > 1 && is_replay_command(argv[1])) {
+        apply_term_settings();
+        return run_replay_command(argv + 1, argc - 1);
+    }
     if (argc > 1)
         parse_command_line(argv + 1, argc - 1);
     apply_term_settings();
@@ -145,6 +178,8 @@ int blokfall_main(int argc, char** argv)
         platform_write_error("blokfall: standard input is not a terminal\n");
         return EXIT_NO_TERMINAL;
     }
+    if (records_wanted())
+        record_every_game();
     main_menu_loop();
     save_config_at_exit();
     return 0;

@@ -72,10 +72,12 @@ void record_games(void (*keep)(const GameRecord&))
     game_input.keep = keep;
 }
 
-void play_back(const std::vector<WakeUp>& script, bool (*before_wake)(uint32_t at_ms))
+void play_back(const GameRecord& record, bool (*before_wake)(uint32_t at_ms))
 {
+    seed_random(record.random_state);
+    take_unread_key();   // a key handed back in another game is not this one's
     game_input.recording = false;
-    game_input.script = &script;
+    game_input.script = &record.wake_ups;
     game_input.next = 0;
     game_input.before_wake = before_wake;
     game_input.stopped = false;

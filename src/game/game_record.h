@@ -81,10 +81,11 @@ void reset_game_input();
 // Records every game from now on, handing each record to keep as its game
 // ends (a game ended by 'q' too, through end_game_record at exit).
 void record_games(void (*keep)(const GameRecord&));
-// Plays the game back from script from now on: each wait returns the next
-// wake-up's key with the clock set to its time. Once the script runs out or
-// before_wake says stop, every wait reads Escape, so the game ends.
-void play_back(const std::vector<WakeUp>& script, bool (*before_wake)(uint32_t at_ms));
+// Plays the record's game back from now on: the random state is the one it
+// started with, and each wait returns the next wake-up's key with the clock
+// set to its time. Once the wake-ups run out or before_wake says stop, every
+// wait reads Escape, so the game ends.
+void play_back(const GameRecord& record, bool (*before_wake)(uint32_t at_ms));
 bool playback_stopped();   // the script ran out or the watcher stopped early
 
 // Called by the loops as a game begins (before its random rows are made)

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Monotonic milliseconds since an arbitrary origin; never goes back.
 uint32_t platform_now_ms();
@@ -108,6 +109,13 @@ bool platform_replace_file(const std::string& path, std::string_view bytes);
 // platform_unlock_file, or -1 when no lock could be taken.
 int platform_lock_file(const std::string& path);
 void platform_unlock_file(int lock);
+
+// The names of the regular files in the folder at path, in no order; nothing
+// when the folder cannot be read.
+std::optional<std::vector<std::string>> platform_list_files(const std::string& path);
+
+// Removes the file at path; false when it could not.
+bool platform_remove_file(const std::string& path);
 
 // Whether path names an existing regular file (links followed).
 bool platform_file_exists(const std::string& path);

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <ctime>
 #include <array>
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
@@ -627,6 +628,24 @@ void platform_unlock_file(int lock)
 {
     if (lock >= 0)
         close(lock);  // closing lets the lock go
+}
+
+std::optional<std::vector<std::string>> platform_list_files(const std::string& path)
+{
+    DIR* folder = opendir(path.c_str());
+    if (!folder)
+        return std::nullopt;
+    std::vector<std::string> names;
+    while (const dirent* entry = readdir(folder))
+        if (entry->d_type == DT_REG)
+            names.emplace_back(entry->d_name);
+    closedir(folder);
+    return names;
+}
+
+bool platform_remove_file(const std::string& path)
+{
+    return unlink(path.c_str()) == 0;
 }
 
 bool platform_file_exists(const std::string& path)

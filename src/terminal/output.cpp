@@ -195,7 +195,7 @@ void flush_output()
     if (output_optimised())
         hold_plain_output(terminal.output);
     else
-        platform_write(terminal.output);
+        write_screen_bytes(terminal.output);
     terminal.output.clear();
 }
 
@@ -218,6 +218,24 @@ bool is_printable(int c)
 void set_term_latin1(bool on)
 {
     terminal.latin1 = on;
+}
+
+void draw_without_terminal(void (*sink)(std::string_view bytes))
+{
+    // What the sink's drawing still holds goes to the sink.
+    flush_output();
+    stop_optimised_output();
+    terminal.sink = sink;
+    if (sink)
+        start_optimised_output();
+}
+
+void write_screen_bytes(std::string_view bytes)
+{
+    if (terminal.sink)
+        terminal.sink(bytes);
+    else
+        platform_write(bytes);
 }
 
 void term_start()

@@ -634,7 +634,7 @@ void send_held()
 {
     if (writer.held.empty())
         return;
-    platform_write(writer.held);
+    write_screen_bytes(writer.held);
     writer.held.clear();
 }
 

@@ -56,7 +56,7 @@ void read_screen_size()
     int lines = terminal.screen_lines;
     int window_columns = 0;
     int window_lines = 0;
-    bool measured = platform_terminal_size(window_columns, window_lines);
+    bool measured = !terminal.sink && platform_terminal_size(window_columns, window_lines);
     if (measured) {
         columns = window_columns;
         lines = window_lines;

@@ -14,6 +14,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 using DrawChar = int16_t;
 constexpr DrawChar DRAWING_FLAG = 0x100;
@@ -96,6 +97,9 @@ struct TerminalState {
     int16_t window_lines = 0;
     std::array<void (*)(), 4> painters{};  // the current screen's layers, bottom first
     int8_t painter_count = 0;
+    // Takes the screen's bytes in place of the terminal, for a game drawn
+    // with no terminal (checked or turned into a recording); null: the terminal.
+    void (*sink)(std::string_view bytes) = nullptr;
 };
 
 inline TerminalState terminal{};
@@ -172,6 +176,11 @@ void set_term_latin1(bool on);
 // resets the attributes, for a way out in the middle of a drawing step).
 constexpr std::string_view TERM_ENTER_BYTES = "\033[?1049h\033[?25l";
 constexpr std::string_view TERM_LEAVE_BYTES = "\033[m\033[?25h\033[?1049l";
+
+// Draws into sink from now on, with no terminal: nothing is measured or
+// waited for, and the size stays as it is (null: the terminal again).
+void draw_without_terminal(void (*sink)(std::string_view bytes));
+void write_screen_bytes(std::string_view bytes);   // to the sink, else the terminal
 
 void term_start();  // takes the terminal: its modes, the alternate screen, the cursor hidden
 void term_stop();   // gives it back as found; a second call does nothing

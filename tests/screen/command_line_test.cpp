@@ -30,10 +30,12 @@ TEST_F(ScreenCommandLine, HelpPrintsTheOptionsAndEndsWithStatusZero)
     expect_exit_status(0);
     EXPECT_EQ(screen.row_text(0), "blokfall 0.55 (20081024)  MSDOS") << screen.dump();
     EXPECT_EQ(screen.row_text(2), "  -nomenu         Skip menus.") << screen.dump();
-    EXPECT_EQ(screen.row_text(8), "  -help keys      List keys in effect and exit.") << screen.dump();
-    EXPECT_EQ(screen.row_text(9), "  -?, -h [ARG]    Same as -help ARG (if ARG isn't a number).")
+    EXPECT_EQ(screen.row_text(3), "  -norecord       Keep no replays of the games.") << screen.dump();
+    EXPECT_EQ(screen.row_text(5), "  -verify FILES   Check replays and exit.") << screen.dump();
+    EXPECT_EQ(screen.row_text(11), "  -help keys      List keys in effect and exit.") << screen.dump();
+    EXPECT_EQ(screen.row_text(12), "  -?, -h [ARG]    Same as -help ARG (if ARG isn't a number).")
         << screen.dump();
-    EXPECT_EQ(screen.row_text(13), "Highscores are saved in " + dir.config_file() + ".") << screen.dump();
+    EXPECT_EQ(screen.row_text(16), "Highscores are saved in " + dir.config_file() + ".") << screen.dump();
 }
 
 TEST_F(ScreenCommandLine, KeyHelpShowsTheFilesBindingsOnOneScreen)

@@ -294,6 +294,23 @@ void platform_unlock_file(int lock)
 }
 
 bool platform_file_exists(const std::string& path) { return fake.files.count(path) != 0; }
+
+// The files whose path is folder + "/" + a name without a slash.
+std::optional<std::vector<std::string>> platform_list_files(const std::string& path)
+{
+    std::vector<std::string> names;
+    const std::string prefix = path + "/";
+    for (const auto& [name, file] : fake.files)
+        if (name.starts_with(prefix) && name.find('/', prefix.size()) == std::string::npos)
+            names.push_back(name.substr(prefix.size()));
+    return names;
+}
+
+bool platform_remove_file(const std::string& path)
+{
+    fake.file_log.push_back("remove " + path);
+    return fake.files.erase(path) != 0;
+}
 std::optional<std::string> platform_executable_path() { return fake.executable; }
 
 bool platform_make_directories(const std::string& path)
