@@ -62,6 +62,9 @@ constexpr std::array<LineForm, 6> RESULT_LINES = {{{"score", SCORE_FIELDS},
                                                    {"pieces", PIECES_FIELDS},
                                                    {"winner", WINNER_FIELDS},
                                                    {"wins", WINS_AFTER_FIELDS}}};
+using SettingsNumbers = std::array<Numbers, SETTINGS_LINES.size()>;
+using ResultNumbers = std::array<Numbers, RESULT_LINES.size()>;
+
 constexpr LineForm KEYS_LINE = {"keys", {}};
 constexpr std::string_view END_LINE = "end";
 constexpr std::string_view FINISHED_LINE = "result finished";
@@ -78,7 +81,7 @@ PlayerSettings player_of(const Numbers& numbers)
                           static_cast<int8_t>(numbers[2]), static_cast<uint8_t>(numbers[3])};
 }
 
-std::array<Numbers, 6> settings_numbers(const GameRecord& record)
+SettingsNumbers settings_numbers(const GameRecord& record)
 {
     const GameSettings& settings = record.settings;
     return {{{settings.flags},
@@ -89,7 +92,7 @@ std::array<Numbers, 6> settings_numbers(const GameRecord& record)
              {record.random_state}}};
 }
 
-void apply_settings(const std::array<Numbers, 6>& numbers, GameRecord& record)
+void apply_settings(const SettingsNumbers& numbers, GameRecord& record)
 {
     GameSettings& settings = record.settings;
     settings.flags = static_cast<uint8_t>(numbers[0][0]);
@@ -99,7 +102,7 @@ void apply_settings(const std::array<Numbers, 6>& numbers, GameRecord& record)
     record.random_state = static_cast<uint32_t>(numbers[5][0]);
 }
 
-std::array<Numbers, 6> result_numbers(const GameResult& result)
+ResultNumbers result_numbers(const GameResult& result)
 {
     Numbers pieces{};
     std::copy(result.piece_counts.begin(), result.piece_counts.end(), pieces.begin());
@@ -111,7 +114,7 @@ std::array<Numbers, 6> result_numbers(const GameResult& result)
              {result.wins[0], result.wins[1]}}};
 }
 
-void apply_result(const std::array<Numbers, 6>& numbers, GameResult& result)
+void apply_result(const ResultNumbers& numbers, GameResult& result)
 {
     result.score = static_cast<int32_t>(numbers[0][0]);
     result.lines = static_cast<int16_t>(numbers[1][0]);
@@ -134,7 +137,8 @@ void append_line(std::string& out, const LineForm& form, const Numbers& numbers)
     out += '\n';
 }
 
-void append_lines(std::string& out, std::span<const LineForm> forms, std::span<const Numbers> numbers)
+void append_lines(std::string& out, std::span<const LineForm> forms,
+                  std::span<const Numbers> numbers)
 {
     for (size_t i = 0; i < forms.size(); ++i)
         append_line(out, forms[i], numbers[i]);
@@ -258,6 +262,11 @@ bool read_number(Reader& reader, std::string_view text, const Field& field, int6
     return true;
 }
 
+std::string_view keyword_of(std::string_view line)
+{
+    return line.substr(0, line.find(' '));
+}
+
 std::string count_text(size_t count)
 {
     return count == 1 ? "1 number" : std::to_string(count) + " numbers";
@@ -270,7 +279,7 @@ bool read_line(Reader& reader, const LineForm& form, Numbers& numbers)
     if (!line)
         return false;
     std::string keyword(form.keyword);
-    if (line->substr(0, line->find(' ')) != form.keyword)
+    if (keyword_of(*line) != form.keyword)
         return fail(reader, "expected " + keyword);
     std::array<std::string_view, PIECE_TYPES + 1> parts;
     if (!split_line(*line, std::span(parts.data(), form.fields.size() + 1)))
@@ -351,7 +360,7 @@ bool read_finished(Reader& reader, bool& finished)
     finished = *line == FINISHED_LINE;
     if (finished || *line == UNFINISHED_LINE)
         return true;
-    if (line->substr(0, line->find(' ')) != "result")
+    if (keyword_of(*line) != "result")
         return fail(reader, "expected result");
     return fail(reader, "result is neither finished nor unfinished");
 }
@@ -367,11 +376,11 @@ ParsedReplay failed(ReplayError error)
     return ParsedReplay{std::nullopt, std::move(error)};
 }
 
-} // namespace
+}  // namespace
 
 std::string replay_text(const GameRecord& record)
 {
-    constexpr size_t FIXED_LINES_SIZE = 160;    // every line but the wake-ups, at their longest
+    constexpr size_t FIXED_LINES_SIZE = 256;   // every line but the wake-ups, at their longest
     constexpr size_t WAKE_UP_LINE_SIZE = 16;   // "4294967295 8191\n"
     std::string out;
     out.reserve(FIXED_LINES_SIZE + WAKE_UP_LINE_SIZE * record.wake_ups.size());
@@ -401,8 +410,8 @@ ParsedReplay parse_replay(std::string_view text)
         return failed({1, "not a blokfall replay"});
     Reader reader{text, 0, {}};
     GameRecord record{};
-    std::array<Numbers, 6> settings{};
-    std::array<Numbers, 6> result{};
+    SettingsNumbers settings{};
+    ResultNumbers result{};
     Numbers none{};
     bool ok = read_header(reader) && read_lines(reader, SETTINGS_LINES, settings) &&
               read_line(reader, KEYS_LINE, none) && read_wake_ups(reader, record.wake_ups) &&

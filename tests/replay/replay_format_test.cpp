@@ -255,4 +255,4 @@ TEST(ReplayFormat, TenMinuteMatchStaysWellUnder100KB)
     EXPECT_TRUE(same_record(*parsed.record, record));
 }
 
-} // namespace
+}  // namespace
