@@ -42,6 +42,8 @@ GameResult play_record(const GameRecord& record, bool (*before_wake)(uint32_t at
     const bool two_players = is_two_player_game();
     set_layout_two_players(two_players);
     set_layout_menus(false);
+    if (drawing.bg_dot == 0)
+        set_bg_dot(DOT_CHAR);   // no setting read: the dots the game shows
     push_screen_painter(paint_game_screen);
     hide_title();
     clock_set(tick_count());
