@@ -22,10 +22,11 @@ PlayerSettings settings_of(const Player& player)
 GameSettings current_settings()
 {
     const Game& game = *current_game;
-    return GameSettings{game.flags,
-                        game.softdrop_speed,
-                        {settings_of(game.players[0]), settings_of(game.players[1])},
-                        {game.players[0].score, game.players[1].score}};
+    GameSettings settings{game.flags, game.softdrop_speed, {settings_of(game.players[0]), settings_of(game.players[1])}, {0, 0}};
+    // A match counts the games won in the players' scores.
+    if (game.flags & GAME_TWO_PLAYERS)
+        settings.wins = {game.players[0].score, game.players[1].score};
+    return settings;
 }
 
 void keep_wake_up(KeyCode key)

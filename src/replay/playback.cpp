@@ -35,24 +35,33 @@ Game game_from(const GameSettings& settings)
 
 }  // namespace
 
-GameResult play_record(const GameRecord& record, bool (*before_wake)(uint32_t at_ms), Game& game)
+void set_up_shown_game(const GameSettings& settings, Game& game)
 {
-    game = game_from(record.settings);
+    game = game_from(settings);
     current_game = &game;
-    const bool two_players = is_two_player_game();
-    set_layout_two_players(two_players);
+    set_layout_two_players(is_two_player_game());
     set_layout_menus(false);
     if (drawing.bg_dot == 0)
         set_bg_dot(DOT_CHAR);   // no setting read: the dots the game shows
     push_screen_painter(paint_game_screen);
     hide_title();
-    clock_set(tick_count());
-    play_back(record, before_wake);
-    if (two_players)
-        play_one_match_game(record.settings.wins);
+}
+
+GameResult play_shown_game(const GameSettings& settings)
+{
+    if (settings.flags & GAME_TWO_PLAYERS)
+        play_one_match_game(settings.wins);
     else
         play_game();
     return game_input.record.result;
+}
+
+GameResult play_record(const GameRecord& record, bool (*before_wake)(uint32_t at_ms), Game& game)
+{
+    set_up_shown_game(record.settings, game);
+    clock_set(tick_count());
+    play_back(record, before_wake);
+    return play_shown_game(record.settings);
 }
 
 void end_playback()

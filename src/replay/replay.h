@@ -71,6 +71,10 @@ std::string describe_result(const GameResult& result, uint8_t flags);
 // result. The game stays on the screen, and current, until end_playback.
 GameResult play_record(const GameRecord& record, bool (*before_wake)(uint32_t at_ms), Game& game);
 void end_playback();
+// The two halves of play_record, for a game shown as a replay shows it but
+// with its keys from wherever game_key takes them.
+void set_up_shown_game(const GameSettings& settings, Game& game);
+GameResult play_shown_game(const GameSettings& settings);   // one game, or one game of a match
 
 // The commands: "replay FILE|last|best [-cast OUT]" and "verify FILE...";
 // the words after the command. Both return the exit status.

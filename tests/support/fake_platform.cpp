@@ -59,6 +59,7 @@ struct FakePlatform {
     std::vector<std::string> file_log;      // the file operations, in order
     int next_lock = 3;                      // the handle the next lock gives
     std::deque<ScreenEvent> screen_events;
+    uint32_t oversleep_ms = 0;              // how late a wait that runs out wakes
 };
 
 FakePlatform fake;
@@ -98,6 +99,8 @@ uint32_t next_input_at()
 }
 
 }  // namespace
+
+void fake_set_oversleep(uint32_t ms) { fake.oversleep_ms = ms; }
 
 void fake_reset()
 {
@@ -202,7 +205,7 @@ bool platform_wait_input(int limit_ms)
         fake.now_ms = stops && !fake.screen_events.empty() ? fake.screen_events.front().resume_ms : next_input_at();
         return true;
     }
-    fake.now_ms = deadline;
+    fake.now_ms = limit_ms == 0 ? deadline : deadline + fake.oversleep_ms;
     return false;
 }
 

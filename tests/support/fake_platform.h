@@ -25,6 +25,9 @@ void fake_advance(uint32_t ms);
 void fake_push_keys(std::string_view bytes);                  // readable now
 void fake_push_keys_at(uint32_t at_ms, std::string_view bytes); // readable from at_ms on
 size_t fake_pending_keys();
+// Every wait that runs out from now on wakes ms after its limit, as on a busy
+// machine (0 at reset).
+void fake_set_oversleep(uint32_t ms);
 // Screen events, in the order of their times: the program stopped at at_ms
 // and continued stopped_ms later (a wait that reaches at_ms returns then),
 // or the terminal takes a new size at at_ms.
