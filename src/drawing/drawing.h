@@ -86,6 +86,7 @@ void draw_top_scores();
 void draw_statistics();      // the shown piece counts
 void keep_piece_counts();    // the statistics show the game's counts as they are now, from the next draw on
 void show_field_message(int player, const char* text, bool highlight);
+void show_field_note(int player, const char* text);   // a notice near the field's foot, after a game
 void show_press_key();
 void show_pause_screen();
 void show_paused_field(int player);   // the field blanked, with the pause texts

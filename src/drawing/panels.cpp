@@ -23,6 +23,7 @@ Player& game_player(int player) { return current_game->players[player_index(play
 int field_top_row() { return is_tall() ? 4 : 0; }
 
 constexpr int MESSAGE_FIELD_ROW = 3;   // screen rows below the field's top row
+constexpr int NOTE_FIELD_ROW = 18;     // clear of the messages and boxes shown after a game
 
 struct FieldText {
     int row;            // like MESSAGE_FIELD_ROW
@@ -297,6 +298,13 @@ void draw_two_player_screen()
 void show_field_message(int player, const char* text, bool highlight)
 {
     show_field_text(player, MESSAGE_FIELD_ROW, text, highlight);
+}
+
+void show_field_note(int player, const char* text)
+{
+    show_field_text(player, NOTE_FIELD_ROW, text, false);
+    finish_area(AREA_SCREEN);
+    park_cursor();
 }
 
 void show_press_key()

@@ -3,6 +3,7 @@
 
 #include "replay/replay.h"
 
+#include "drawing/drawing.h"
 #include "highscores/highscores.h"
 #include "platform/platform.h"
 #include "replay/replay_format.h"
@@ -113,6 +114,8 @@ void keep_replay(const GameRecord& record)
     replays.not_saved = !saved;
     if (saved)
         drop_old_replays(folder);
+    else
+        show_field_note(1, "REPLAY NOT SAVED");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "replay/replay.h"
 #include "replay/replay_format.h"
 #include "support/test_fixture.h"
+#include "terminal/terminal.h"
 
 #include <string>
 #include <vector>
@@ -122,6 +123,8 @@ TEST_F(ReplayFiles, AFailedSaveIsReportedAndLeavesNoFile)
     current_game = nullptr;
     EXPECT_TRUE(replays.not_saved);
     EXPECT_FALSE(fake_file(path));
+    flush_output();
+    EXPECT_NE(fake_output().find("REPLAY NOT SAVED"), std::string::npos);
 }
 
 TEST_F(ReplayFiles, BestIsTheNewestGameOfTheBestHighscore)
