@@ -84,10 +84,26 @@ void restart_pace(uint32_t up_to)
     w.real_ms = now;
 }
 
+void pause_watching(bool paused)
+{
+    replays.watching.paused = paused;
+    if (paused)
+        show_field_message(1, "REPLAY PAUSED", true);
+    else
+        repaint_screen();   // the field under the message
+}
+
 // What a key does while a game is watched; false: the watcher leaves.
 bool take_watcher_key(KeyCode key, uint32_t up_to)
 {
     Watching& w = replays.watching;
+    if (key == KEY_SCREEN_CHANGED) {
+        // As a game does after a stop or a resize: paused, the time away not counted.
+        w.real_ms = tick_count();
+        repaint_screen();
+        pause_watching(true);
+        return true;
+    }
     if (is_redraw(key)) {
         repaint_screen();
         return true;
@@ -96,11 +112,7 @@ bool take_watcher_key(KeyCode key, uint32_t up_to)
     case KEY_SPACE:
     case KEY_PAUSE:
         restart_pace(up_to);
-        w.paused = !w.paused;
-        if (w.paused)
-            show_field_message(1, "REPLAY PAUSED", true);
-        else
-            repaint_screen();
+        pause_watching(!w.paused);
         return true;
     case KEY_RIGHT:
     case '+':
@@ -167,7 +179,7 @@ int watch_replay(const std::string& path, const GameRecord& record)
     GameResult computed = play_record(record, watch_until, game);
     clock_follow_platform();
     if (!replays.watching.left) {
-        show_field_message(1, computed == record.result ? "SAME RESULT" : "RESULT DIFFERS", true);
+        show_field_note(1, computed == record.result ? "SAME RESULT" : "RESULT DIFFERS");
         wait_key_repainting(READ_GENERAL);
     }
     end_playback();
