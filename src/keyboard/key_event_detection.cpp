@@ -43,12 +43,17 @@ void take_byte(Detection& detection, uint8_t byte)
 
 void start_key_events_at_first_wait()
 {
-    keyboard.ask_at_first_wait = true;
+    local_source().ask_at_first_wait = true;
 }
 
 void start_key_events()
 {
-    keyboard.ask_at_first_wait = false;
+    start_key_events(local_source());
+}
+
+void start_key_events(KeySource& source)
+{
+    source.ask_at_first_wait = false;
     Detection detection;
     platform_write(KEY_EVENTS_QUERY);
     uint32_t start = tick_count();
@@ -58,15 +63,15 @@ void start_key_events()
         clock_wake();
         if (!byte_waiting)
             break;
-        int byte = platform_read_byte();
+        int byte = terminal_byte(source);
         if (byte < 0)
             break;
         take_byte(detection, static_cast<uint8_t>(byte));
     }
-    keyboard.replayed += detection.kept + detection.current;
+    source.replayed += detection.kept + detection.current;
     if (!detection.flags_answered)
         return;
-    keyboard.key_events = true;
+    source.key_events = true;
     platform_set_terminal_mode(KEY_EVENTS_ON, KEY_EVENTS_OFF);
     platform_write(KEY_EVENTS_ON);
 }
