@@ -13,10 +13,6 @@
 
 namespace {
 
-// Time stamps measure intervals below 10 s only, so one blocking wait with a
-// limit never runs longer than this.
-constexpr int WAIT_SLICE_MS = 1000;
-
 // Unbound keys besides the arrows that a game read lets through.
 bool is_game_key(KeyCode k)
 {
@@ -55,45 +51,42 @@ bool is_erase_byte(const KeySource& source, int byte)
 
 // The byte a finished key left over comes first; otherwise a waiting byte.
 // Both are still raw, so this is where the erase character becomes Backspace
-// (the Delete key's own sequence stays Delete).
+// (the Delete key's own sequence stays Delete); the bytes inside a sequence
+// stay raw, so the erase character cuts it short and starts a key of its own.
 int next_input_byte(KeySource& source)
 {
+    bool starts_key = !key_half_read(source);
     int byte = std::exchange(source.pushback, -1);
     if (byte < 0)
         byte = take_replayed_byte(source);
     if (byte < 0)
         byte = terminal_byte(source);
-    return is_erase_byte(source, byte) ? KEY_BACKSPACE : byte;
+    return starts_key && is_erase_byte(source, byte) ? KEY_BACKSPACE : byte;
 }
 
-// Waits for the next byte of an open sequence until the decoder gives up.
-DecodedKey continue_sequence(KeySource& source)
+// The time since the decoder last heard of the input goes to an open
+// sequence, which gives up once it has lasted ESCAPE_TIMEOUT_MS.
+DecodedKey decode_silence(KeySource& source)
 {
-    EscapeDecoder& decoder = source.decoder;
-    if (int byte = take_replayed_byte(source); byte >= 0)
-        return decode_byte(decoder, static_cast<uint8_t>(byte));
-    int16_t start = time_stamp(0);
-    bool byte_waiting = platform_wait_input(std::max(0, ESCAPE_TIMEOUT_MS - decoder.quiet_ms - clock_lag_ms()));
-    clock_wake();
-    if (byte_waiting) {
-        int byte = platform_read_byte();
-        if (byte >= 0)
-            return decode_byte(decoder, static_cast<uint8_t>(byte));
-    }
-    return decode_time_passed(decoder, elapsed_since(start));
+    uint32_t now = tick_count();
+    DecodedKey key = decode_time_passed(source.decoder, static_cast<int>(now - source.decoded_at));
+    source.decoded_at = now;
+    return key;
 }
 
-// The next whole key or event from the input; EVENT_PENDING when no byte waits.
+// The next whole key or event from the input; EVENT_PENDING when no byte
+// waits, or while a sequence waits for more and its time is not up.
 DecodedKey next_decoded(KeySource& source)
 {
-    int byte = next_input_byte(source);
-    if (byte < 0)
-        return DecodedKey{{0, 0}, 0, -1, EVENT_PENDING};
-    DecodedKey key = decode_byte(source.decoder, static_cast<uint8_t>(byte));
-    while (key.event == EVENT_PENDING)
-        key = continue_sequence(source);
-    source.pushback = static_cast<int16_t>(key.pushback);
-    return key;
+    for (int byte = next_input_byte(source); byte >= 0; byte = next_input_byte(source)) {
+        DecodedKey key = decode_byte(source.decoder, static_cast<uint8_t>(byte));
+        source.decoded_at = tick_count();
+        if (key.event != EVENT_PENDING) {
+            source.pushback = static_cast<int16_t>(key.pushback);
+            return key;
+        }
+    }
+    return decode_silence(source);
 }
 
 uint16_t key_value(const DecodedKey& key)
@@ -143,16 +136,6 @@ bool takes_event(KeySource& source, const DecodedKey& key, bool game_read)
     }
 }
 
-// A stop or a new size of the local terminal. Keys held before a stop were
-// released meanwhile, unseen.
-bool take_screen_event()
-{
-    if (!platform_take_screen_event())
-        return false;
-    clear_held_keys(local_source());
-    return true;
-}
-
 int key_length(uint16_t value)
 {
     return (value & 0xFF) == 0 ? 2 : 1;
@@ -171,7 +154,8 @@ int next_key(KeySource& source, uint8_t bytes[2], bool game_read)
             break;
         }
     }
-    if (value == 0 && game_read)
+    // A key half read comes before the repeats, as its first byte came first.
+    if (value == 0 && game_read && !key_half_read(source))
         value = take_due_repeat(source);
     if (value == 0)
         return 0;
@@ -180,18 +164,8 @@ int next_key(KeySource& source, uint8_t bytes[2], bool game_read)
     return key_length(value);
 }
 
-// How long a wait may sleep: a held key's repeat ends it in a game read.
-// Limits count from the last wake-up, so the time since then is taken off.
-int sleep_limit(int time_limit_ms, int mode)
-{
-    int limit = time_limit_ms == WAIT_NO_LIMIT ? WAIT_NO_LIMIT : std::min(time_limit_ms, WAIT_SLICE_MS);
-    int repeat_in = mode & READ_GAME ? ms_to_next_repeat(local_source()) : -1;
-    if (repeat_in >= 0)
-        limit = std::min(limit, repeat_in);
-    return limit == WAIT_NO_LIMIT ? limit : std::max(0, limit - clock_lag_ms());
-}
-
-// The key a source's reader takes next, without waiting; 0 none.
+// The key a source's reader takes next, without waiting; 0 none. A raw
+// read gives the key bytes themselves, first byte low.
 KeyCode take_key(KeySource& source, int mode)
 {
     for (;;) {
@@ -199,33 +173,14 @@ KeyCode take_key(KeySource& source, int mode)
         int length = next_key(source, bytes, mode & READ_GAME);
         if (length == 0)
             return 0;
-        if (length == 1 && bytes[0] == KEY_REDRAW)
-            return KEY_REDRAW;
+        if (mode == READ_RAW || (length == 1 && bytes[0] == KEY_REDRAW))
+            return key_of(bytes);
         if (KeyCode action = find_binding(key_of(bytes), mode))
             return action;
         KeyCode k = length == 2 ? KeyCode{KEY_EXTENDED} : KeyCode{bytes[0]};
         if (!(mode & READ_GAME) || kept_in_game_read(k, mode))
             return k;
     }
-}
-
-// The first key the active sources have ready, and whose it is.
-SourceKey take_ready_key(int mode)
-{
-    if (take_screen_event())
-        return {KEY_SCREEN_CHANGED, LOCAL_SOURCE};
-    for (int source = 0; source < keyboard.active_sources; ++source)
-        if (KeyCode key = take_key(keyboard.sources[source], mode))
-            return {key, source};
-    return {0, LOCAL_SOURCE};
-}
-
-SourceKey take_unread_keys()
-{
-    for (int source = 0; source < keyboard.active_sources; ++source)
-        if (KeyCode key = std::exchange(keyboard.sources[source].unread, 0))
-            return {key, source};
-    return {0, LOCAL_SOURCE};
 }
 
 }  // namespace
@@ -243,80 +198,63 @@ int terminal_byte(KeySource& source)
     return platform_wait_input(0) ? platform_read_byte() : -1;
 }
 
-// Does not wait, except for the rest of an escape sequence once its ESC has
-// been read (at most ESCAPE_TIMEOUT_MS).
-int read_raw_key(uint8_t bytes[2])
+bool key_half_read(const KeySource& source)
 {
-    if (take_screen_event()) {
-        bytes[0] = KEY_REDRAW;
-        bytes[1] = 0;
-        return 1;
-    }
-    return next_key(local_source(), bytes, false);
+    return source.decoder.stage != EscapeStage::IDLE;
+}
+
+int ms_to_escape_timeout(const KeySource& source)
+{
+    if (!key_half_read(source))
+        return -1;
+    int quiet_ms = source.decoder.quiet_ms + static_cast<int>(tick_count() - source.decoded_at);
+    return std::max(0, ESCAPE_TIMEOUT_MS - quiet_ms);
+}
+
+bool leaves_keys_to_capture(int mode)
+{
+    return keyboard.capturing_general && mode != READ_RAW;
+}
+
+SourceKey take_screen_change(int mode)
+{
+    if (!platform_take_screen_event())
+        return {0, LOCAL_SOURCE};
+    // Keys held before a stop were released meanwhile, unseen.
+    clear_held_keys(local_source());
+    return {mode == READ_RAW ? KeyCode{KEY_REDRAW} : KEY_SCREEN_CHANGED, LOCAL_SOURCE};
+}
+
+SourceKey take_ready_key(int mode)
+{
+    if (SourceKey changed = take_screen_change(mode); changed.key != 0)
+        return changed;
+    for (int source = 0; source < keyboard.active_sources; ++source)
+        if (KeyCode key = take_key(keyboard.sources[source], mode))
+            return {key, source};
+    return {0, LOCAL_SOURCE};
 }
 
 KeyCode read_key(int mode)
 {
-    return take_ready_key(mode).key;
+    if (KeyCode key = take_ready_key(mode).key)
+        return key;
+    // A wait without time still ends a key half read, at its escape timeout.
+    return wait_sources(0, mode).key;
 }
 
-// The time limit is not used: a poll never waits. While the input setup
-// captures a key for the general bindings, the waiting key is the capture's.
+int read_raw_key(uint8_t bytes[2])
+{
+    KeyCode value = read_key(READ_RAW);
+    bytes[0] = static_cast<uint8_t>(value & 0xFF);
+    bytes[1] = static_cast<uint8_t>(value >> 8);
+    return value == 0 ? 0 : key_length(value);
+}
+
+// The time limit is not used: a poll never waits.
 KeyCode poll_key(int, int mode)
 {
-    if (keyboard.capturing_general)
-        return 0;
-    return read_key(mode);
-}
-
-SourceKey wait_source_key(int time_limit_ms, int mode)
-{
-    for (int source = 0; source < keyboard.active_sources; ++source)
-        if (keyboard.sources[source].ask_at_first_wait)
-            start_key_events(keyboard.sources[source]);
-    if (SourceKey unread = take_unread_keys(); unread.key != 0)
-        return unread;
-    while (time_limit_ms > 0) {
-        int16_t start = time_stamp(0);
-        if (SourceKey key = keyboard.capturing_general ? SourceKey{0, LOCAL_SOURCE} : take_ready_key(mode); key.key != 0)
-            return key;
-        // Sleep in the platform until a byte comes, so a key is answered at
-        // once; but a byte left for a capture would end that sleep at once,
-        // again and again, so then sleep a millisecond at a time.
-        if (keyboard.capturing_general) {
-            delay_ms(1);
-        } else {
-            platform_wait_input(sleep_limit(time_limit_ms, mode));
-            clock_wake();
-        }
-        // The time of a stop has passed by now: the redraw must come before
-        // the timeout, or the caller takes that time for gravity.
-        if (take_screen_event())
-            return {KEY_SCREEN_CHANGED, LOCAL_SOURCE};
-        if (time_limit_ms != WAIT_NO_LIMIT)
-            time_limit_ms -= elapsed_since(start);
-    }
-    return {0, LOCAL_SOURCE};
-}
-
-KeyCode wait_key(int time_limit_ms, int mode)
-{
-    return wait_source_key(time_limit_ms, mode).key;
-}
-
-// No time is counted, so the wait sleeps until a key comes: a menu or a
-// pause left alone wakes no one.
-KeyCode wait_key_forever(int mode)
-{
-    return wait_key(WAIT_NO_LIMIT, mode);
-}
-
-KeyCode wait_key_repainting(int mode)
-{
-    KeyCode key = 0;
-    while (is_redraw(key = wait_key_forever(mode)))
-        repaint_screen();
-    return key;
+    return leaves_keys_to_capture(mode) ? 0 : read_key(mode);
 }
 
 void unread_key(KeyCode key)

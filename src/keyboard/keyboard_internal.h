@@ -56,6 +56,7 @@ struct KeyEventQuestion {
 // local terminal, the one the platform reads.
 struct KeySource {
     EscapeDecoder decoder;       // the sequence being read
+    uint32_t decoded_at = 0;     // tick_count when the decoder last heard a byte or the time
     int16_t pushback = -1;       // a byte read past the last key, decoded next; -1 none
     KeyCode unread = 0;          // a whole key handed back, read before anything else; 0 none
     std::string replayed;        // bytes read while asking that were no answer; read before new input
@@ -96,19 +97,38 @@ inline uint16_t key_of(const uint8_t bytes[2])
     return static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
 }
 
-// Asks the local terminal whether it reports key events (waiting at most
-// KEY_EVENTS_ANSWER_LIMIT_MS, less as soon as the device attributes come)
-// and, if it does, switches them on until the platform puts the terminal back.
-void start_key_events();
-void start_key_events(KeySource& source);
-
-int terminal_byte(KeySource& source);          // a byte waiting on the source's terminal, -1 none
-
-// Reads of the local terminal.
+// Reads of the keys waiting, without a wait except for a key half read,
+// which ends at its escape timeout. A raw read (READ_RAW, for the input
+// setup) gives a key's bytes, first byte low, unbound and unfiltered.
+constexpr int READ_RAW = 0x1000;
 int read_raw_key(uint8_t bytes[2]);            // 0 none waiting, else 1 or 2 key bytes
 KeyCode read_key(int mode);                    // 0 when no key is waiting
-KeyCode poll_key(int time_limit, int mode);
-void flush_source(KeySource& source);   // flush_keys for one input
+KeyCode poll_key(int time_limit, int mode);    // read_key, or 0 while a capture for the general set waits
+void flush_source(KeySource& source);          // flush_keys for one input
+
+// The one wait behind wait_source_key. The limit counts once no source
+// waits for an answer about key events, and a key half read is finished
+// first: a wait without time only hears the answers out and ends that key.
+SourceKey wait_sources(int time_limit_ms, int mode);
+
+// What the wait looks at and sleeps for.
+int terminal_byte(KeySource& source);          // a byte waiting on the source's terminal, -1 none
+bool key_half_read(const KeySource& source);   // an escape sequence is open
+int ms_to_escape_timeout(const KeySource& source);  // -1 when no key is half read
+bool leaves_keys_to_capture(int mode);         // a capture for the general set waits: a read in mode takes nothing
+SourceKey take_screen_change(int mode);        // a stop or a new size of the local terminal, as a key
+SourceKey take_ready_key(int mode);            // the first key an active source has ready, without waiting
+
+// The question about key events: asked at the first wait, its answers heard
+// by the wait until the device attributes come or its limit passes.
+void ask_key_events(KeySource& source);
+void hear_answers(KeySource& source, bool woke);   // woke: the wait slept since the last look
+int ms_to_answer_limit(const KeySource& source);
+// Asks the local terminal at once and hears the answers out (at most
+// KEY_EVENTS_ANSWER_LIMIT_MS, less as soon as the device attributes come);
+// a terminal that reports key events has them on until the platform puts
+// the terminal back.
+void start_key_events();
 
 uint16_t& binding_slot(BindingCode code);
 KeyCode find_binding(uint16_t key, int mode);      // the bound action, 0 when unbound

@@ -405,6 +405,38 @@ TEST_F(KeyEventDetection, AskedAtTheFirstWaitOnceTheFirstScreenIsOut)
     term_stop();
 }
 
+// The answers' limit is a deadline of the first wait for a key: a terminal
+// that never answers costs exactly that limit, in sleeps that a byte ends,
+// and the caller's own limit counts from there.
+TEST_F(KeyEventDetection, NoAnswerCostsTheAnswerLimitOfTheFirstWait)
+{
+    struct Case {
+        const char* name;
+        std::string_view typed;   // at 50 ms
+        int limit_ms;
+        KeyCode key;
+        uint32_t at_ms;
+        size_t sleeps;
+    };
+    const Case cases[] = {
+        {"a key typed meanwhile is read after the limit", "x", 1000, 'x', KEY_EVENTS_ANSWER_LIMIT_MS, 2},
+        {"the caller's limit counts after it", "", 1000, 0, KEY_EVENTS_ANSWER_LIMIT_MS + 1000, 2},
+        {"a wait without time waits for it", "", 0, 0, KEY_EVENTS_ANSWER_LIMIT_MS, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset_all_subsystems();
+        uint32_t start = fake_now();
+        fake_push_keys_at(start + 50, c.typed);
+        start_key_events_at_first_wait();
+        EXPECT_EQ(wait_key(c.limit_ms, READ_GENERAL), c.key);
+        EXPECT_EQ(fake_now() - start, c.at_ms);
+        EXPECT_EQ(fake_wait_marks().size(), c.sleeps);
+        EXPECT_FALSE(local_source().key_events);
+        EXPECT_EQ(fake_output(), KEY_EVENTS_QUERY);
+    }
+}
+
 TEST_F(KeyEventDetection, KeysTypedWhileAskingAreKept)
 {
     fake_push_keys("x\x1b[?0u\x1b[A\x1b[?62c");
