@@ -6,7 +6,6 @@
 #include "keyboard/held_keys.h"
 #include "keyboard/keyboard_internal.h"
 #include "platform/platform.h"
-#include "terminal/terminal.h"
 
 #include <algorithm>
 #include <utility>
