@@ -9,36 +9,36 @@
 
 namespace {
 
-HeldKey* find_held(uint32_t key_id)
+HeldKey* find_held(KeySource& source, uint32_t key_id)
 {
-    for (HeldKey& held : keyboard.held)
+    for (HeldKey& held : source.held)
         if (held.key_id != 0 && held.key_id == key_id)
             return &held;
     return nullptr;
 }
 
-HeldKey* free_entry()
+HeldKey* free_entry(KeySource& source)
 {
-    for (HeldKey& held : keyboard.held)
+    for (HeldKey& held : source.held)
         if (held.key_id == 0)
             return &held;
     return nullptr;
 }
 
 // A key whose release may have got lost is let go.
-void drop_silent_keys(uint32_t now)
+void drop_silent_keys(KeySource& source, uint32_t now)
 {
-    for (HeldKey& held : keyboard.held)
+    for (HeldKey& held : source.held)
         if (held.key_id != 0 && now - held.last_event_ms >= HELD_KEY_SILENCE_MS)
             held = HeldKey{};
 }
 
 // The held key that repeats first, or null.
-HeldKey* next_to_repeat()
+HeldKey* next_to_repeat(KeySource& source)
 {
-    drop_silent_keys(tick_count());
+    drop_silent_keys(source, tick_count());
     HeldKey* first = nullptr;
-    for (HeldKey& held : keyboard.held)
+    for (HeldKey& held : source.held)
         if (held.key_id != 0 && (!first || int32_t(held.next_repeat_ms - first->next_repeat_ms) < 0))
             first = &held;
     return first;
@@ -46,41 +46,41 @@ HeldKey* next_to_repeat()
 
 }  // namespace
 
-void hold_key(uint32_t key_id, uint16_t key)
+void hold_key(KeySource& source, uint32_t key_id, uint16_t key)
 {
-    HeldKey* held = find_held(key_id);
+    HeldKey* held = find_held(source, key_id);
     if (!held)
-        held = free_entry();
+        held = free_entry(source);
     if (!held)
         return;  // more keys down than anyone plays with: this one does not repeat
     uint32_t now = tick_count();
     *held = HeldKey{key_id, key, now + static_cast<uint32_t>(keyboard.repeat_delay_ms), now};
 }
 
-bool refresh_held_key(uint32_t key_id, uint16_t key)
+bool refresh_held_key(KeySource& source, uint32_t key_id, uint16_t key)
 {
-    if (HeldKey* held = find_held(key_id)) {
+    if (HeldKey* held = find_held(source, key_id)) {
         held->last_event_ms = tick_count();
         return false;
     }
-    hold_key(key_id, key);
+    hold_key(source, key_id, key);
     return true;
 }
 
-void release_key(uint32_t key_id)
+void release_key(KeySource& source, uint32_t key_id)
 {
-    if (HeldKey* held = find_held(key_id))
+    if (HeldKey* held = find_held(source, key_id))
         *held = HeldKey{};
 }
 
-void clear_held_keys()
+void clear_held_keys(KeySource& source)
 {
-    keyboard.held = {};
+    source.held = {};
 }
 
-uint16_t take_due_repeat()
+uint16_t take_due_repeat(KeySource& source)
 {
-    HeldKey* held = next_to_repeat();
+    HeldKey* held = next_to_repeat(source);
     uint32_t now = tick_count();
     if (!held || int32_t(held->next_repeat_ms - now) > 0)
         return 0;
@@ -91,9 +91,9 @@ uint16_t take_due_repeat()
     return held->key;
 }
 
-int ms_to_next_repeat()
+int ms_to_next_repeat(KeySource& source)
 {
-    HeldKey* held = next_to_repeat();
+    HeldKey* held = next_to_repeat(source);
     if (!held)
         return -1;
     return std::max(0, static_cast<int>(int32_t(held->next_repeat_ms - tick_count())));

@@ -1,72 +1,89 @@
 // Finding out at start-up whether the terminal reports key presses and
 // releases. Both questions go out in one write; every terminal answers the
 // second, so a terminal that does not know the first costs no more time
-// than one answer takes to come back.
+// than one answer takes to come back. The wait for a key hears the answers:
+// their limit is one of its deadlines.
 
 #include "clock/clock.h"
 #include "keyboard/keyboard_internal.h"
 #include "platform/platform.h"
 
+#include <algorithm>
+
 namespace {
 
-// What the answers said, and the bytes that were no answer (keys typed
-// meanwhile), which are read as input afterwards.
-struct Detection {
-    EscapeDecoder decoder;
-    std::string current;   // bytes of the key or answer being decoded
-    std::string kept;
-    bool flags_answered = false;
-    bool device_answered = false;
-};
-
-void take_byte(Detection& detection, uint8_t byte)
+void take_answer_byte(KeyEventQuestion& question, uint8_t byte)
 {
-    detection.current += static_cast<char>(byte);
-    DecodedKey key = decode_byte(detection.decoder, byte);
+    question.current += static_cast<char>(byte);
+    DecodedKey key = decode_byte(question.decoder, byte);
     if (key.event == EVENT_PENDING)
         return;
     bool pushed_back = key.pushback >= 0;
     if (pushed_back)
-        detection.current.pop_back();
+        question.current.pop_back();
     if (key.event == EVENT_FLAGS_ANSWER)
-        detection.flags_answered = !detection.device_answered;
+        question.flags_answered = !question.device_answered;
     else if (key.event == EVENT_DEVICE_ANSWER)
-        detection.device_answered = true;
+        question.device_answered = true;
     else
-        detection.kept += detection.current;
-    detection.current.clear();
+        question.kept += question.current;
+    question.current.clear();
     if (pushed_back)
-        take_byte(detection, byte);
+        take_answer_byte(question, byte);
+}
+
+// The bytes that were no answer are read as keys afterwards.
+void settle_question(KeySource& source)
+{
+    KeyEventQuestion& question = source.question;
+    question.open = false;
+    source.replayed += question.kept + question.current;
+    if (!question.flags_answered)
+        return;
+    source.key_events = true;
+    platform_set_terminal_mode(KEY_EVENTS_ON, KEY_EVENTS_OFF);
+    platform_write(KEY_EVENTS_ON);
 }
 
 }  // namespace
 
 void start_key_events_at_first_wait()
 {
-    keyboard.ask_at_first_wait = true;
+    local_source().ask_at_first_wait = true;
+}
+
+void ask_key_events(KeySource& source)
+{
+    source.ask_at_first_wait = false;
+    source.question = KeyEventQuestion{};
+    source.question.open = true;
+    source.question.asked_at = tick_count();
+    platform_write(KEY_EVENTS_QUERY);
 }
 
 void start_key_events()
 {
-    keyboard.ask_at_first_wait = false;
-    Detection detection;
-    platform_write(KEY_EVENTS_QUERY);
-    uint32_t start = tick_count();
-    while (!detection.device_answered) {
-        int left = KEY_EVENTS_ANSWER_LIMIT_MS - static_cast<int>(tick_count() - start);
-        bool byte_waiting = left > 0 && platform_wait_input(left);
-        clock_wake();
-        if (!byte_waiting)
-            break;
-        int byte = platform_read_byte();
-        if (byte < 0)
-            break;
-        take_byte(detection, static_cast<uint8_t>(byte));
-    }
-    keyboard.replayed += detection.kept + detection.current;
-    if (!detection.flags_answered)
+    ask_key_events(local_source());
+    // A wait without time reads no key: it only hears the answers out.
+    wait_sources(0, READ_GENERAL);
+}
+
+int ms_to_answer_limit(const KeySource& source)
+{
+    int waited_ms = static_cast<int>(tick_count() - source.question.asked_at);
+    return std::max(0, KEY_EVENTS_ANSWER_LIMIT_MS - waited_ms);
+}
+
+// A wake-up that brings no byte before the limit brought a stop or a new
+// size: the program goes on without key events, as when no answer comes.
+void hear_answers(KeySource& source, bool woke)
+{
+    KeyEventQuestion& question = source.question;
+    if (!question.open)
         return;
-    keyboard.key_events = true;
-    platform_set_terminal_mode(KEY_EVENTS_ON, KEY_EVENTS_OFF);
-    platform_write(KEY_EVENTS_ON);
+    bool heard = false;
+    for (int byte = -1; !question.device_answered && (byte = terminal_byte(source)) >= 0; heard = true)
+        take_answer_byte(question, static_cast<uint8_t>(byte));
+    if (question.device_answered || (woke && !heard) || ms_to_answer_limit(source) == 0)
+        settle_question(source);
 }

@@ -120,7 +120,15 @@ constexpr RepeatSetting REPEAT_EVERY = {"repeatevery", 10, 250, 33};    // betwe
 
 void reset_keyboard();   // no bindings, no key half read
 
-KeyCode wait_key(int time_limit_ms, int mode); // 0 when the limit has passed
+// A key and the input it came from: 0 is the local terminal, 1 a second
+// terminal of a match once there is one.
+struct SourceKey {
+    KeyCode key;   // 0 when the limit has passed
+    int source;
+};
+
+SourceKey wait_source_key(int time_limit_ms, int mode);  // serves every input at once
+KeyCode wait_key(int time_limit_ms, int mode); // the key alone; 0 when the limit has passed
 void unread_key(KeyCode key);                  // the next read returns key first, at once
 bool has_unread_key();
 KeyCode take_unread_key();                     // the key handed back, or 0; without waiting

@@ -316,7 +316,7 @@ TEST_F(SingleGame, PauseDropsKeysForHalfASecond)
 
 TEST_F(SingleGame, HeldKeyMovesThePieceUntilAPauseForgetsIt)
 {
-    keyboard.key_events = true;
+    local_source().key_events = true;
     enter(PIECE_T);
     const int x = player.piece.x;
     push_at(0, "\x1b[D");         // left pressed and never released

@@ -98,7 +98,7 @@ protected:
     void SetUp() override
     {
         BlokfallTest::SetUp();
-        keyboard.key_events = true;
+        local_source().key_events = true;
         start = fake_now();
     }
     void push_at(uint32_t after_ms, std::string_view bytes) { fake_push_keys_at(start + after_ms, bytes); }
@@ -163,7 +163,7 @@ TEST_F(KeyEvents, ReleaseEndsTheRepeatAtOnce)
 {
     for (uint32_t release : {1u, 249u, 250u, 282u}) {
         reset_all_subsystems();
-        keyboard.key_events = true;
+        local_source().key_events = true;
         start = fake_now();
         push_at(0, LEFT_PRESS);
         push_at(release, LEFT_RELEASE);
@@ -237,7 +237,7 @@ TEST_F(KeyEvents, TerminalRepeatsAreIgnoredInGamesAndAreKeysInMenus)
 {
     for (int mode : {GAME_READ, int{READ_GENERAL}}) {
         reset_all_subsystems();
-        keyboard.key_events = true;
+        local_source().key_events = true;
         start = fake_now();
         push_at(0, LEFT_PRESS);
         push_at(30, LEFT_REPEAT);
@@ -341,7 +341,7 @@ TEST_F(KeyEventDetection, FlagsAnswerBeforeTheDeviceAnswerSwitchesKeyEventsOn)
     term_start();
     fake_take_output();   // the terminal's own start bytes
     start_key_events();
-    EXPECT_TRUE(keyboard.key_events);
+    EXPECT_TRUE(local_source().key_events);
     EXPECT_EQ(fake_now() - start, 3u);
     EXPECT_EQ(fake_take_output(), std::string(KEY_EVENTS_QUERY) + std::string(KEY_EVENTS_ON));
     term_stop();
@@ -369,7 +369,7 @@ TEST_F(KeyEventDetection, OtherTerminalsChangeNothing)
         term_start();
         fake_take_output();
         start_key_events();
-        EXPECT_FALSE(keyboard.key_events) << c.name;
+        EXPECT_FALSE(local_source().key_events) << c.name;
         EXPECT_EQ(fake_now() - start, c.waited_ms) << c.name;
         EXPECT_EQ(fake_take_output(), KEY_EVENTS_QUERY) << c.name;
         term_stop();
@@ -392,7 +392,7 @@ TEST_F(KeyEventDetection, AskedAtTheFirstWaitOnceTheFirstScreenIsOut)
     fake_push_keys_at(start + 3, "\x1b[?0u\x1b[?62;22c");
     fake_push_keys_at(start + 10, "x");
     EXPECT_EQ(wait_key(1000, READ_GENERAL), 'x');
-    EXPECT_TRUE(keyboard.key_events);
+    EXPECT_TRUE(local_source().key_events);
     const std::string& out = fake_output();
     ASSERT_FALSE(fake_wait_marks().empty());
     EXPECT_EQ(fake_wait_marks().front().at_ms, start);
@@ -405,12 +405,44 @@ TEST_F(KeyEventDetection, AskedAtTheFirstWaitOnceTheFirstScreenIsOut)
     term_stop();
 }
 
+// The answers' limit is a deadline of the first wait for a key: a terminal
+// that never answers costs exactly that limit, in sleeps that a byte ends,
+// and the caller's own limit counts from there.
+TEST_F(KeyEventDetection, NoAnswerCostsTheAnswerLimitOfTheFirstWait)
+{
+    struct Case {
+        const char* name;
+        std::string_view typed;   // at 50 ms
+        int limit_ms;
+        KeyCode key;
+        uint32_t at_ms;
+        size_t sleeps;
+    };
+    const Case cases[] = {
+        {"a key typed meanwhile is read after the limit", "x", 1000, 'x', KEY_EVENTS_ANSWER_LIMIT_MS, 2},
+        {"the caller's limit counts after it", "", 1000, 0, KEY_EVENTS_ANSWER_LIMIT_MS + 1000, 2},
+        {"a wait without time waits for it", "", 0, 0, KEY_EVENTS_ANSWER_LIMIT_MS, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset_all_subsystems();
+        uint32_t start = fake_now();
+        fake_push_keys_at(start + 50, c.typed);
+        start_key_events_at_first_wait();
+        EXPECT_EQ(wait_key(c.limit_ms, READ_GENERAL), c.key);
+        EXPECT_EQ(fake_now() - start, c.at_ms);
+        EXPECT_EQ(fake_wait_marks().size(), c.sleeps);
+        EXPECT_FALSE(local_source().key_events);
+        EXPECT_EQ(fake_output(), KEY_EVENTS_QUERY);
+    }
+}
+
 TEST_F(KeyEventDetection, KeysTypedWhileAskingAreKept)
 {
     fake_push_keys("x\x1b[?0u\x1b[A\x1b[?62c");
     fake_push_keys("q");
     start_key_events();
-    EXPECT_TRUE(keyboard.key_events);
+    EXPECT_TRUE(local_source().key_events);
     EXPECT_EQ(read_key(READ_GENERAL), 'x');
     EXPECT_EQ(read_key(READ_GENERAL), KEY_UP);
     EXPECT_EQ(read_key(READ_GENERAL), 'q');

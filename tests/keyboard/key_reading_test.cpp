@@ -283,3 +283,53 @@ TEST_F(KeyReading, EscapeAloneIsReadAfter25Ms)
     fake_push_keys_at(fake_now() + 25, "[A");
     EXPECT_EQ(wait_key(1000, GAME_READ), KEY_UP);
 }
+
+// A second terminal has no platform of its own yet: its bytes are given as
+// bytes read already, and the wait serves both inputs.
+TEST_F(KeyReading, TheWaitSaysWhichInputAKeyCameFrom)
+{
+    keyboard.active_sources = 2;
+    keyboard.sources[1].replayed = "b";
+    fake_push_keys("a");
+    auto wait_whose = [] {
+        SourceKey key = wait_source_key(100, MENU_READ);
+        return std::pair<KeyCode, int>{key.key, key.source};
+    };
+    EXPECT_EQ(wait_whose(), (std::pair<KeyCode, int>{'a', 0}));
+    EXPECT_EQ(wait_whose(), (std::pair<KeyCode, int>{'b', 1}));
+    keyboard.sources[1].unread = 'c';
+    EXPECT_EQ(wait_whose(), (std::pair<KeyCode, int>{'c', 1}));
+    EXPECT_EQ(wait_whose().first, 0);
+}
+
+// The escape timeout is a deadline of the wait: it counts from the last byte
+// of the key, the caller's limit does not cut the key short, and the wait
+// sleeps once for each deadline.
+TEST_F(KeyReading, EscapeTimeoutIsADeadlineOfTheWait)
+{
+    struct Case {
+        const char* name;
+        int limit_ms;
+        TimedInput input;
+        KeyCode key;
+        uint32_t at_ms;
+        size_t sleeps;
+    };
+    const std::vector<Case> cases = {
+        {"a limit shorter than the timeout", 10, {{0, "\x1b"}}, KEY_ESC, ESCAPE_TIMEOUT_MS, 1},
+        {"escape after the wait began", 1000, {{5, "\x1b"}}, KEY_ESC, 5 + ESCAPE_TIMEOUT_MS, 2},
+        {"a byte of the sequence starts it again", 1000, {{0, "\x1b"}, {20, "["}}, KEY_EXTENDED,
+         20 + ESCAPE_TIMEOUT_MS, 2},
+        {"a byte one before the timeout", 1000, {{0, "\x1b"}, {ESCAPE_TIMEOUT_MS - 1, "[B"}}, KEY_DOWN,
+         ESCAPE_TIMEOUT_MS - 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset_all_subsystems();
+        uint32_t start = fake_now();
+        push_input(c.input);
+        EXPECT_EQ(wait_key(c.limit_ms, MENU_READ), c.key);
+        EXPECT_EQ(fake_now() - start, c.at_ms);
+        EXPECT_EQ(fake_wait_marks().size(), c.sleeps);
+    }
+}
