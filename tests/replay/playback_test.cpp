@@ -93,7 +93,7 @@ protected:
         set_up_shown_game(game.settings, shown);
         seed_random(SEED);
         record_games(keep);
-        keyboard.key_events = game.key_events;
+        local_source().key_events = game.key_events;
         fake_set_oversleep(game.oversleep_ms);
         for (int i = 0; i < games; ++i) {
             uint32_t start = fake_now();
