@@ -68,7 +68,15 @@ int16_t time_stamp(int16_t reference)
 
 int16_t elapsed_since(int16_t stamp)
 {
-    return static_cast<int16_t>(time_stamp(stamp) - stamp);
+    return elapsed_between(stamp, time_stamp(0));
+}
+
+int16_t elapsed_between(int16_t from, int16_t to)
+{
+    int t = to;
+    while (t < from)
+        t += 10000;
+    return static_cast<int16_t>(t - from);
 }
 
 void delay_ms(int ms)

@@ -31,5 +31,6 @@ int clock_lag_ms();                     // how long ago the last wake-up was, fo
 uint32_t tick_count();                  // milliseconds since clock_start at the last wake-up
 int16_t time_stamp(int16_t reference);  // now, not smaller than reference
 int16_t elapsed_since(int16_t stamp);   // milliseconds since stamp (below 10 s)
+int16_t elapsed_between(int16_t from, int16_t to);   // from stamp from to stamp to (below 10 s)
 void delay_ms(int ms);                  // waits at least ms milliseconds
 uint32_t ticks_to_ms(uint32_t from, uint32_t to);  // 0 when to < from

@@ -3,6 +3,7 @@
 
 #include "game/drawn_moves.h"
 
+#include "clock/clock.h"
 #include "drawing/drawing.h"
 
 namespace {
@@ -40,17 +41,17 @@ void draw_turn(int player, const PieceChange& change)
 
 void shift_left(Player& player)
 {
-    draw_move(player_number(player), move_sideways(player, -1));
+    draw_move(player_number(player), move_sideways(player, -1, time_stamp(0)));
 }
 
 void shift_right(Player& player)
 {
-    draw_move(player_number(player), move_sideways(player, +1));
+    draw_move(player_number(player), move_sideways(player, +1, time_stamp(0)));
 }
 
 int step_down(Player& player, bool scoring)
 {
-    Fall fall = fall_one_row(player, scoring);
+    Fall fall = fall_one_row(player, scoring, time_stamp(0));
     if (!fall.down.moved)
         return 0;
     int p = player_number(player);

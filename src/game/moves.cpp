@@ -108,11 +108,10 @@ Shape edge_cells_if_free(const Piece& piece, const FieldRows& rows, int dx)
 }
 
 // On fast levels a refused side move is remembered for the next fall.
-void remember_blocked_move(Player& player, int dx)
+void remember_blocked_move(Player& player, int dx, int16_t now)
 {
     if (player.fall_delay >= FAST_LEVEL_DELAY)
         return;
-    int16_t now = time_stamp(0);
     player.blocked_right_at = dx > 0 ? now : 0;
     player.blocked_left_at = dx < 0 ? now : 0;
 }
@@ -122,22 +121,22 @@ PlacedCells placed(Shape shape, int x, int y)
     return PlacedCells{shape, static_cast<int8_t>(x), static_cast<int8_t>(y)};
 }
 
-bool blocked_within(int16_t stamp, int window)
+bool blocked_within(int16_t stamp, int window, int16_t now)
 {
-    return stamp != 0 && elapsed_since(stamp) <= window;
+    return stamp != 0 && elapsed_between(stamp, now) <= window;
 }
 
 // A side move refused just before the piece fell is made now, if it fits;
 // a soft-drop row forgets it.
-PieceChange make_buffered_move(Player& player, bool scoring)
+PieceChange make_buffered_move(Player& player, bool scoring, int16_t now)
 {
     PieceChange side{};
     int window = FAST_LEVEL_DELAY - player.fall_delay;
     if (!scoring && player.piece.y >= 0) {
-        if (blocked_within(player.blocked_right_at, window))
-            side = move_sideways(player, +1);
-        else if (blocked_within(player.blocked_left_at, window))
-            side = move_sideways(player, -1);
+        if (blocked_within(player.blocked_right_at, window, now))
+            side = move_sideways(player, +1, now);
+        else if (blocked_within(player.blocked_left_at, window, now))
+            side = move_sideways(player, -1, now);
     }
     player.blocked_left_at = 0;
     player.blocked_right_at = 0;
@@ -219,12 +218,12 @@ Shape can_shift_left(const Piece& piece, const FieldRows& rows)
     return edge_cells_if_free(piece, rows, -1);
 }
 
-PieceChange move_sideways(Player& player, int dx)
+PieceChange move_sideways(Player& player, int dx, int16_t now)
 {
     Piece& piece = player.piece;
     Shape added = dx > 0 ? can_shift_right(piece, player.rows) : can_shift_left(piece, player.rows);
     if (added == 0) {
-        remember_blocked_move(player, dx);
+        remember_blocked_move(player, dx, now);
         return PieceChange{};
     }
     PieceChange change{true, placed(added, piece.x + dx, piece.y + first_visible_row(piece)),
@@ -234,7 +233,7 @@ PieceChange move_sideways(Player& player, int dx)
     return change;
 }
 
-Fall fall_one_row(Player& player, bool scoring)
+Fall fall_one_row(Player& player, bool scoring, int16_t now)
 {
     Piece& piece = player.piece;
     if (is_resting(piece, player))
@@ -246,7 +245,7 @@ Fall fall_one_row(Player& player, bool scoring)
                             placed(column_edges(piece.shape, false), piece.x, piece.y), piece, 0};
     piece.y++;
     if (player.fall_delay < FAST_LEVEL_DELAY)
-        fall.side = make_buffered_move(player, scoring);
+        fall.side = make_buffered_move(player, scoring, now);
     return fall;
 }
 

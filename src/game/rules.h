@@ -68,8 +68,10 @@ bool is_resting(const Piece& piece, const Player& player);
 bool fits(Shape shape, int x, int y, const FieldRows& rows);
 Shape can_shift_left(const Piece& piece, const FieldRows& rows);
 Shape can_shift_right(const Piece& piece, const FieldRows& rows);
-PieceChange move_sideways(Player& player, int dx);   // a refusal is remembered on fast levels
-Fall fall_one_row(Player& player, bool scoring);      // down.moved false: the piece rests
+// The rules never read the clock: the moves that remember or use a refused
+// side move are given the time stamp of the wake-up they belong to.
+PieceChange move_sideways(Player& player, int dx, int16_t now);   // a refusal is remembered on fast levels
+Fall fall_one_row(Player& player, bool scoring, int16_t now);      // down.moved false: the piece rests
 PieceChange fall_rows(Player& player, bool scoring, int n);  // at most n rows, no side move
 void add_drop_point();
 

@@ -42,3 +42,24 @@ TEST_F(Clock, DelayWaitsAtLeastTheTimeGiven)
     delay_ms(55);
     EXPECT_GE(tick_count() - before, 55u);
 }
+
+// Rules measure between stamps they are given, across the wrap too.
+TEST_F(Clock, ElapsedBetweenTwoStampsAcrossTheWrap)
+{
+    EXPECT_EQ(elapsed_between(9996, 6), 10);
+    EXPECT_EQ(elapsed_between(500, 500), 0);
+    EXPECT_EQ(elapsed_between(1, 10000), 9999);
+}
+
+// Between wake-ups the time stands: it is taken when a wait returns.
+TEST_F(Clock, TimeIsTakenWhenAWaitReturnsNotWhenAsked)
+{
+    int16_t before = time_stamp(0);
+    delay_ms(30);
+    EXPECT_EQ(elapsed_since(before), 30);
+    clock_set(tick_count() + 500);
+    delay_ms(30);
+    EXPECT_EQ(elapsed_since(before), 530) << "a set clock ignores the platform's";
+    clock_follow_platform();
+    EXPECT_EQ(elapsed_since(before), 60);
+}

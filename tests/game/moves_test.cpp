@@ -130,7 +130,7 @@ TEST_F(MoveReports, EachMoveReportsItsCellsAndWritesNothing)
     place(T_DOWN, 3, 5);   // cells (3..5, 6) and (4, 7)
     fake_take_output();
 
-    PieceChange left = move_sideways(player, -1);
+    PieceChange left = move_sideways(player, -1, time_stamp(0));
     ASSERT_TRUE(left.moved);
     EXPECT_EQ(left.dx, -1);
     EXPECT_EQ(left.before.x, 3);
@@ -138,7 +138,7 @@ TEST_F(MoveReports, EachMoveReportsItsCellsAndWritesNothing)
     expect_cells(left.added, 0x0021, 2, 6, "left, new cells (2, 6) (3, 7): ");
     expect_cells(left.removed, 0x0240, 3, 5, "left, old cells (5, 6) (4, 7): ");
 
-    Fall fall = fall_one_row(player, false);
+    Fall fall = fall_one_row(player, false, time_stamp(0));
     ASSERT_TRUE(fall.down.moved);
     EXPECT_FALSE(fall.side.moved);
     EXPECT_EQ(piece.y, 6);
