@@ -70,6 +70,13 @@ void platform_raw_mode_on(std::string_view enter_bytes, std::string_view leave_b
 // Leaves the terminal as found and stops watching the signals.
 void platform_raw_mode_off();
 
+// While the terminal is held, a hangup, an interrupt (Ctrl+C) or a
+// termination ends the program at its next wait, within milliseconds, after
+// words ran once in the program's own flow (to keep what would be lost); a
+// second such signal, or one while words run, ends it at once. The terminal
+// going away does the same. Null: those signals end the program at once.
+void platform_set_last_words(void (*words)());
+
 // Ends the program at once with the status. The registered exit handlers
 // still run (they put the terminal back); nothing else is saved.
 [[noreturn]] void platform_exit(int status);

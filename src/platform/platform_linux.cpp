@@ -15,6 +15,8 @@
 #include <cstring>
 #include <ctime>
 #include <array>
+#include <iterator>
+#include <utility>
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -194,6 +196,55 @@ void set_signal_blocked(int signal_number, bool blocked)
     _exit(128 + signal_number);  // not reached while the default action ends the process
 }
 
+// A hangup, an interrupt or a termination that comes while last words are
+// set is taken at the next wait instead, so that they are said in the
+// program's own flow, where a file can be written; a second one, or one
+// that comes while they are said, ends the program at once.
+constexpr int DEFERRED_SIGNALS[] = {SIGHUP, SIGTERM, SIGINT};
+volatile sig_atomic_t deferred_signal = 0;
+void (*last_words)() = nullptr;
+
+bool may_defer(int signal_number)
+{
+    return last_words && deferred_signal == 0 &&
+           std::find(std::begin(DEFERRED_SIGNALS), std::end(DEFERRED_SIGNALS), signal_number) !=
+               std::end(DEFERRED_SIGNALS);
+}
+
+// A program held up outside a wait (a lock, a slow disk) must still end.
+constexpr unsigned LAST_WORDS_LIMIT_S = 2;
+
+void on_last_words_timeout(int)
+{
+    die_of(deferred_signal);
+}
+
+void on_fatal_signal(int signal_number)
+{
+    if (!may_defer(signal_number))
+        die_of(signal_number);
+    int saved_errno = errno;
+    deferred_signal = signal_number;
+    set_handler(SIGALRM, on_last_words_timeout);
+    alarm(LAST_WORDS_LIMIT_S);
+    // Ends the wait the program sleeps in, as a screen event does.
+    [[maybe_unused]] ssize_t written = write(screen_event_pipe[1], "!", 1);
+    errno = saved_errno;
+}
+
+[[noreturn]] void die_after_last_words(int signal_number)
+{
+    if (void (*words)() = std::exchange(last_words, nullptr))
+        words();
+    die_of(signal_number);
+}
+
+void take_deferred_signal()
+{
+    if (deferred_signal != 0)
+        die_after_last_words(deferred_signal);
+}
+
 // Takes the terminal back if a stop left it, and asks for a repaint.
 void come_back_from_stop()
 {
@@ -244,7 +295,7 @@ void set_game_handlers(void (*fatal)(int), void (*stop)(int), void (*resume)(int
 // hangup.
 [[noreturn]] void input_lost()
 {
-    die_of(SIGHUP);
+    die_after_last_words(SIGHUP);
 }
 
 }  // namespace
@@ -327,6 +378,7 @@ bool poll_until_deadline(int limit_ms)
 
 bool platform_wait_input(int limit_ms)
 {
+    take_deferred_signal();
     if (input_buffered() || screen_event_pending)
         return true;
     if (limit_ms > 0 && linux_input.write_held)
@@ -338,6 +390,7 @@ bool platform_wait_input(int limit_ms)
     } else {
         waiting = poll_until_deadline(limit_ms);
     }
+    take_deferred_signal();
     if (waiting)
         read_waiting_bytes();
     return input_buffered() || screen_event_pending;
@@ -363,8 +416,13 @@ void platform_sleep_ms(int ms)
     if (linux_input.write_held)
         linux_input.write_held();
     timespec rest{ms / 1000, (ms % 1000) * 1000000L};
-    while (nanosleep(&rest, &rest) != 0 && errno == EINTR) {
-    }
+    while (nanosleep(&rest, &rest) != 0 && errno == EINTR)
+        take_deferred_signal();
+}
+
+void platform_set_last_words(void (*words)())
+{
+    last_words = words;
 }
 
 void platform_write(std::string_view bytes)
@@ -426,7 +484,7 @@ void platform_raw_mode_on(std::string_view enter_bytes, std::string_view leave_b
     use_signal_stack();
     if (screen_event_pipe[0] < 0 && pipe2(screen_event_pipe, O_NONBLOCK | O_CLOEXEC) != 0)
         screen_event_pipe[0] = screen_event_pipe[1] = -1;
-    set_game_handlers(die_of, on_stop_signal, on_continue_signal, on_size_change);
+    set_game_handlers(on_fatal_signal, on_stop_signal, on_continue_signal, on_size_change);
     take_terminal_again();
 }
 

@@ -118,6 +118,12 @@ void keep_replay(const GameRecord& record)
         show_field_note(1, "REPLAY NOT SAVED");
 }
 
+// A game ended by a signal or a lost terminal is kept as unfinished.
+void keep_cut_short_game()
+{
+    end_game_record(false, NO_WINNER);
+}
+
 }  // namespace
 
 void reset_replays()
@@ -144,6 +150,7 @@ std::string replay_file_name(const GameRecord& record, uint32_t calendar_seconds
 void record_every_game()
 {
     record_games(keep_replay);
+    platform_set_last_words(keep_cut_short_game);
 }
 
 std::vector<std::string> replays_to_drop(std::vector<std::string> names)

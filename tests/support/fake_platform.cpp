@@ -322,6 +322,9 @@ bool platform_make_directories(const std::string& path)
     return true;
 }
 
+// No signals come on the fake platform, so no last words are ever asked for.
+void platform_set_last_words(void (*)()) {}
+
 // A real exit, so that death tests see the status and what the exit
 // handlers print.
 void platform_exit(int status)
