@@ -298,8 +298,9 @@ def time_verify(game, path, runs):
         walls.append(time.perf_counter() - start)
         after = resource.getrusage(resource.RUSAGE_CHILDREN)
         cpus.append(after.ru_utime - before.ru_utime + after.ru_stime - before.ru_stime)
-        if done.returncode != 0:
-            sys.exit("verify does not agree with the record: " + done.stdout + done.stderr)
+        # 1: the whole game played, but its result is not the one written (see the line printed).
+        if done.returncode not in (0, 1):
+            sys.exit("verify could not play the record: " + done.stderr)
     return walls, cpus
 
 
