@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
@@ -85,9 +86,8 @@ int track_terminal_mode(VTermProp property, VTermValue* value, void* user)
 const VTermScreenCallbacks SCREEN_CALLBACKS = {nullptr, nullptr, nullptr, track_terminal_mode,
                                                nullptr, nullptr, nullptr, nullptr};
 
-// Runs in the child between fork and exec.
-[[noreturn]] void exec_blokfall(const ProgramDir& dir, bool through_path,
-                                const std::vector<std::string>& args, const EnvVars& env)
+// Runs in the child between fork and exec: the environment start() describes.
+void set_program_environment(const ProgramDir& dir, const EnvVars& env)
 {
     // Tests that end the program with SIGABRT or SIGSEGV want no core files.
     rlimit no_core{0, 0};
@@ -99,6 +99,13 @@ const VTermScreenCallbacks SCREEN_CALLBACKS = {nullptr, nullptr, nullptr, track_
     setenv("BLOKFALL_CONFIG", dir.config_file().c_str(), 1);
     for (const auto& [name, value] : env)
         setenv(name.c_str(), value.c_str(), 1);
+}
+
+// Runs in the child between fork and exec.
+[[noreturn]] void exec_blokfall(const ProgramDir& dir, bool through_path,
+                                const std::vector<std::string>& args, const EnvVars& env)
+{
+    set_program_environment(dir, env);
     std::string program = through_path ? "blokfall" : dir.program();
     if (through_path)
         setenv("PATH", dir.directory().c_str(), 1);
@@ -232,10 +239,14 @@ void PtyScreen::resize(int columns, int rows)
     ioctl(master_fd_, TIOCSWINSZ, &size);
 }
 
+void PtyScreen::show(std::string_view bytes)
+{
+    vterm_input_write(vt_, bytes.data(), bytes.size());
+}
+
 void PtyScreen::clear_emulator_screen()
 {
-    constexpr std::string_view CLEAR = "\033[H\033[2J";
-    vterm_input_write(vt_, CLEAR.data(), CLEAR.size());
+    show("\033[H\033[2J");
 }
 
 void PtyScreen::hang_up()
@@ -389,4 +400,101 @@ termios PtyScreen::terminal_settings() const
     termios settings{};
     tcgetattr(slave_fd_, &settings);
     return settings;
+}
+
+namespace {
+
+// Runs in the child: standard output and error go to the pipes' write ends.
+[[noreturn]] void exec_command(const ProgramDir& dir, const std::vector<std::string>& words, const EnvVars& env,
+                               bool in_terminal, int out_fd, int err_fd)
+{
+    if (!in_terminal) {
+        setsid();
+        int null_fd = open("/dev/null", O_RDONLY);
+        dup2(null_fd, STDIN_FILENO);
+    }
+    dup2(out_fd, STDOUT_FILENO);
+    dup2(err_fd, STDERR_FILENO);
+    set_program_environment(dir, env);
+    std::string program = words[0] == "blokfall" ? dir.program() : words[0];
+    std::vector<char*> argv{program.data()};
+    for (size_t i = 1; i < words.size(); ++i)
+        argv.push_back(const_cast<char*>(words[i].c_str()));
+    argv.push_back(nullptr);
+    execvp(program.c_str(), argv.data());
+    _exit(127);
+}
+
+// Reads standard output and error to their ends; what the program writes
+// to its terminal is dropped, so it never blocks on a full pty.
+bool collect_output(int out_fd, int err_fd, int master_fd, CommandResult& result, Clock::time_point deadline)
+{
+    pollfd fds[3] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}, {master_fd, POLLIN, 0}};
+    std::string* texts[2] = {&result.out, &result.err};
+    while (fds[0].fd >= 0 || fds[1].fd >= 0) {
+        int left = ms_until(deadline);
+        if (left == 0 || poll(fds, 3, left) < 0)
+            return false;
+        for (int i = 0; i < 3; ++i) {
+            if (fds[i].fd < 0 || fds[i].revents == 0)
+                continue;
+            char buffer[4096];
+            ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
+            if (n <= 0)
+                fds[i].fd = -1;
+            else if (i < 2)
+                texts[i]->append(buffer, static_cast<size_t>(n));
+        }
+    }
+    return true;
+}
+
+std::optional<int> wait_for_end(pid_t child, Clock::time_point deadline)
+{
+    constexpr int EXIT_CHECK_MS = 10;
+    for (;;) {
+        int status = 0;
+        if (waitpid(child, &status, WNOHANG) == child)
+            return status;
+        int left = ms_until(deadline);
+        if (left == 0)
+            return std::nullopt;
+        poll(nullptr, 0, std::min(left, EXIT_CHECK_MS));
+    }
+}
+
+}  // namespace
+
+std::optional<CommandResult> run_command(const ProgramDir& dir, const std::vector<std::string>& words,
+                                         const EnvVars& env, bool in_terminal, int timeout_ms)
+{
+    int out[2], err[2];
+    if (words.empty() || pipe2(out, O_CLOEXEC) != 0)
+        return std::nullopt;
+    if (pipe2(err, O_CLOEXEC) != 0) {
+        close(out[0]);
+        close(out[1]);
+        return std::nullopt;
+    }
+    int master_fd = -1;
+    pid_t child = in_terminal ? forkpty(&master_fd, nullptr, nullptr, nullptr) : fork();
+    if (child == 0)
+        exec_command(dir, words, env, in_terminal, out[1], err[1]);
+    close(out[1]);
+    close(err[1]);
+    auto deadline = deadline_in(timeout_ms);
+    CommandResult result{0, "", ""};
+    bool read_all = child > 0 && collect_output(out[0], err[0], master_fd, result, deadline);
+    std::optional<int> status = read_all ? wait_for_end(child, deadline) : std::nullopt;
+    for (int fd : {out[0], err[0], master_fd})
+        if (fd >= 0)
+            close(fd);
+    if (child > 0 && !status) {
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+    }
+    if (!status)
+        return std::nullopt;
+    result.status = *status;
+    return result;
 }

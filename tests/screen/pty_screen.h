@@ -63,6 +63,22 @@ private:
     std::string dir_;
 };
 
+// A program run to its end: how it ended and what it wrote.
+struct CommandResult {
+    int status;        // as waitpid gives it
+    std::string out;   // standard output
+    std::string err;   // standard error
+};
+
+// Runs a program to its end in the environment PtyScreen::start gives
+// blokfall, with its standard output and error captured; the first word
+// "blokfall" stands for the program directory's. in_terminal: on a pty of its
+// own, which is its controlling terminal (/dev/tty) and standard input;
+// otherwise with no terminal at all and standard input from /dev/null.
+// Nothing when it has not ended by the deadline (it is killed then).
+std::optional<CommandResult> run_command(const ProgramDir& dir, const std::vector<std::string>& words,
+                                         const EnvVars& env, bool in_terminal, int timeout_ms = 10000);
+
 // Key bytes as a terminal sends them.
 inline constexpr char ESC[] = "\033";
 inline constexpr char ENTER[] = "\r";
@@ -98,6 +114,9 @@ public:
     // The window takes the new size, as when the player drags its corner:
     // the emulator's screen and the pty (whose kernel side sends SIGWINCH).
     void resize(int columns, int rows);
+    // Shows bytes as if the program had written them: to look at output that
+    // was kept, not run.
+    void show(std::string_view bytes);
     // Blanks the emulator's screen without the program knowing, as another
     // program would have drawn over it while the game was stopped.
     void clear_emulator_screen();
