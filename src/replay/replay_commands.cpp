@@ -194,11 +194,15 @@ int watch_replay(const std::string& path, const GameRecord& record)
 // ---- An asciicast recording --------------------------------------------------
 
 // A JSON string's content: the bytes as the terminal reads them, as UTF-8.
+// The terminal's driver turns each line feed the game writes into a
+// carriage return and a line feed, and a player of the recording has none.
 std::string json_text(std::string_view bytes, bool latin1)
 {
     std::string text;
     for (unsigned char c : bytes) {
-        if (c == '"' || c == '\\') {
+        if (c == '\n') {
+            text += "\\r\\n";
+        } else if (c == '"' || c == '\\') {
             text += '\\';
             text += static_cast<char>(c);
         } else if (c < 0x20 || c == 0x7F || (c >= 0x80 && latin1)) {
