@@ -38,7 +38,6 @@ FIELD_WIDTH, FIELD_HEIGHT = 10, 20
 LEVEL_ROW, LEVEL_COLUMN = 10, 21
 
 KEY_LEFT, KEY_RIGHT, KEY_UP, KEY_SPACE, KEY_ESC, KEY_START = 1, 2, 3, 32, 27, ord("k")
-PIECE_TYPES = 7
 ENTRY_DELAY_MS = 166
 SEED = 7  # one the made-up player survives ten minutes with (it loses with some at level 10 and above)
 
@@ -262,30 +261,33 @@ class Player:
         self.key_at(self.now + random.randint(200, 300), KEY_ESC, self.now, fall_delay_ms(0))
 
 
-def piece_counts(pieces):
-    """The types of the first pieces from the game's generator: a 32-bit LCG."""
-    state, counts = SEED, [0] * PIECE_TYPES
-    for _ in range(pieces):
-        state = (state * 1103515245 + 12345) & 0xFFFFFFFF
-        counts[((state >> 16) & 0x7FFF) * PIECE_TYPES // 32768] += 1
-    return [count % 256 for count in counts]  # the game keeps each in a byte
+def played_result(game, folder, wake_ups, result):
+    """verify's computed result for the made-up keys, checked against result."""
+    path = os.path.join(folder, "placeholder.replay")
+    with open(path, "w") as f:
+        f.write(record_text(wake_ups, result))
+    return game.run(["verify", path]).stdout
 
 
 def make_record(binary, folder, seconds):
+    """The made-up game's keys, with the result the game computes for them:
+    the record is a fixture for timing, made without a terminal's timing, so
+    only the game can say what its keys make. A first check gives the score,
+    lines and level; a second, where only the piece counts differ, gives those."""
     game = Game(binary, folder)
     player = Player(game, seconds)
     player.play()
-    path = os.path.join(folder, "placeholder.replay")
-    with open(path, "w") as f:
-        f.write(record_text(player.wake_ups, PLACEHOLDER_RESULT))
-    played = game.run(["verify", path]).stdout
+    played = played_result(game, folder, player.wake_ups, PLACEHOLDER_RESULT)
     found = re.search(r"played unfinished, score (\d+) lines (\d+) level (\d+)", played)
     if not found:
         sys.exit("the made-up game did not end unfinished: " + played)
-    # The pieces that fell, the one falling at the end, and the one shown next.
-    counts = piece_counts(player.drops + 2)
     result = ["result unfinished", "score " + found.group(1), "lines " + found.group(2),
-              "level " + found.group(3), "pieces " + " ".join(map(str, counts)), "winner 0", "wins 0 0"]
+              "level " + found.group(3), "pieces 0 0 0 0 0 0 0", "winner 0", "wins 0 0"]
+    played = played_result(game, folder, player.wake_ups, result)
+    pieces = re.search(r"played unfinished, score \d+ lines \d+ level \d+ pieces ((?:\d+ ?){7})", played)
+    if not pieces:
+        sys.exit("no piece counts in: " + played)
+    result[4] = "pieces " + pieces.group(1).strip()
     return record_text(player.wake_ups, result), player
 
 
@@ -326,7 +328,7 @@ def main():
         game = Game(binary, folder)
         walls, cpus = time_verify(game, path, args.runs)
         keys = sum(1 for _, k in player.wake_ups if k)
-        print("record: %d s of game, %d wake-ups (%d keys), %d pieces dropped, %d bytes (made in %.0f s)"
+        print("record: %d s of game, %d wake-ups (%d keys), %d hard drops, %d bytes (made in %.0f s)"
               % (player.wake_ups[-1][0] // 1000, len(player.wake_ups), keys, player.drops, len(text), made))
         print(game.run(["verify", path]).stdout.replace(path, "ten-minutes.replay"), end="")
         print("verify, %d runs: wall median %.3f s (min %.3f, max %.3f); CPU median %.3f s (min %.3f, max %.3f)"

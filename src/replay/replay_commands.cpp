@@ -48,10 +48,23 @@ std::optional<GameRecord> read_replay(const std::string& path)
     return std::move(parsed.record);
 }
 
+// The piece counts only where they are all that differs.
+std::string described(const GameResult& result, const GameResult& other, uint8_t flags)
+{
+    std::string text = describe_result(result, flags);
+    if (!(result == other) && text == describe_result(other, flags)) {
+        text += " pieces";
+        for (uint8_t count : result.piece_counts)
+            text += " " + std::to_string(count);
+    }
+    return text;
+}
+
 std::string comparison(const GameRecord& record, const GameResult& computed)
 {
-    std::string text = "recorded " + describe_result(record.result, record.settings.flags) + "; played " +
-                       describe_result(computed, record.settings.flags);
+    const uint8_t flags = record.settings.flags;
+    std::string text = "recorded " + described(record.result, computed, flags) + "; played " +
+                       described(computed, record.result, flags);
     return text + (computed == record.result ? ": the same\n" : ": they differ\n");
 }
 

@@ -6,6 +6,7 @@
 #include "screen/screen_checks.h"
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -296,5 +297,45 @@ TEST(ScreenReplayVerify, UnreadableFilesGiveStatusTwoAndOneLineNamingEach)
         EXPECT_EQ(result->err.rfind("blokfall: " + path + ": ", 0), 0u) << result->err;
         EXPECT_EQ(std::count(result->err.begin(), result->err.end(), '\n'), 1) << result->err;
         EXPECT_TRUE(result->err.ends_with("\n")) << result->err;
+    }
+}
+
+// A game that a signal or a lost terminal ends is still kept, as unfinished,
+// and the program still ends as that signal ends it.
+TEST(ScreenReplayCutShort, SignalsAndAHangupKeepTheGameAsUnfinished)
+{
+    struct Case {
+        const char* name;
+        int signal_number;   // 0: the terminal hangs up
+    };
+    for (const Case& c : {Case{"hangup", SIGHUP}, Case{"termination", SIGTERM}, Case{"interrupt", SIGINT},
+                          Case{"terminal gone", 0}}) {
+        SCOPED_TRACE(c.name);
+        PtyScreen game{COLUMNS, ROWS};
+        const ProgramDir& dir = game.program_dir();
+        ASSERT_TRUE(dir.ready());
+        const std::string data = dir.directory() + "/data";
+        ASSERT_TRUE(game.start({"nomenu"}, {{"XDG_DATA_HOME", data}, {"BLOKFALL_CONFIG", dir.config_file()}}));
+        ASSERT_TRUE(game.wait_for_text("PRESS KEY")) << game.dump();
+        game.send("k");
+        ASSERT_TRUE(game.wait_until([&] { return falling_cells(game) == 4; })) << game.dump();
+        // A gravity step first: a drop key on a piece just in is not taken.
+        int top = falling_top(game);
+        ASSERT_TRUE(game.wait_until([&] { return falling_top(game) > top; }, GRAVITY_WAIT_MS)) << game.dump();
+        game.send(" ");
+        ASSERT_TRUE(game.wait_until([&] { return landed_cells(game) == 4; })) << game.dump();
+        if (c.signal_number != 0)
+            game.send_signal(c.signal_number);
+        else
+            game.hang_up();
+        std::optional<int> status = game.wait_exit();
+        ASSERT_TRUE(status.has_value());
+        EXPECT_TRUE(WIFSIGNALED(*status));
+        EXPECT_EQ(WTERMSIG(*status), c.signal_number != 0 ? c.signal_number : SIGHUP);
+        std::vector<std::string> files;
+        for (const auto& entry : fs::directory_iterator(data + "/blokfall/replays"))
+            files.push_back(file_text(entry.path().string()));
+        ASSERT_EQ(files.size(), 1u);
+        EXPECT_NE(files[0].find("\nend\nresult unfinished\nscore "), std::string::npos) << files[0];
     }
 }
