@@ -4,7 +4,6 @@
 
 #include "clock/clock.h"
 #include "game/rules.h"
-#include "game/single_game.h"
 #include "platform/platform.h"
 #include "terminal/terminal.h"
 
@@ -22,7 +21,8 @@ PlayerSettings settings_of(const Player& player)
 GameSettings current_settings()
 {
     const Game& game = *current_game;
-    GameSettings settings{game.flags, game.softdrop_speed, {settings_of(game.players[0]), settings_of(game.players[1])}, {0, 0}};
+    GameSettings settings{game.flags, game.softdrop_speed,
+                          {settings_of(game.players[0]), settings_of(game.players[1])}, {0, 0}};
     // A match counts the games won in the players' scores.
     if (game.flags & GAME_TWO_PLAYERS)
         settings.wins = {game.players[0].score, game.players[1].score};
@@ -100,7 +100,6 @@ void begin_game_record()
     // Room for a long game at once, so recording rarely asks for memory in play.
     input.record.wake_ups.reserve(WAKE_UPS_RESERVED);
     input.record.result = GameResult{};
-    reset_game_loop();
 }
 
 GameResult current_result(bool finished, int winner)

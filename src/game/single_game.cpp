@@ -79,6 +79,7 @@ void paint_game_screen()
 
 int play_single_game()
 {
+    reset_game_loop();   // nothing of the last game's keys counts in this one
     Player& player = player_one();
     Piece next{};
     int type = random_below(PIECE_TYPES);

@@ -105,6 +105,7 @@ void play_one_match_game(const std::array<int32_t, 2>& wins)
 
 int play_match_game()
 {
+    reset_game_loop();   // nothing of the last game's keys counts in this one
     int lost = 0;
     if (!start_match_game())
         return NO_RESULT;

@@ -8,7 +8,8 @@
 struct KeySource;
 
 void hold_key(KeySource& source, uint32_t key_id, uint16_t key);          // a press in a game read
-bool refresh_held_key(KeySource& source, uint32_t key_id, uint16_t key);  // the terminal's repeat; true when it was not held yet
+// The terminal's repeat; true when the key was not held yet.
+bool refresh_held_key(KeySource& source, uint32_t key_id, uint16_t key);
 void release_key(KeySource& source, uint32_t key_id);
 void clear_held_keys(KeySource& source);
 uint16_t take_due_repeat(KeySource& source);   // the key bytes of a held key whose repeat is due, 0 none

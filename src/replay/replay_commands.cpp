@@ -278,9 +278,9 @@ std::optional<std::string> replay_path(std::string_view word)
         if (highscore_table_empty())
             load_highscores(nullptr);
         std::optional<std::string> path = word == "last" ? last_replay() : best_replay();
+        const char* which = word == "last" ? "last game" : "best highscore";
         if (!path)
-            platform_write_error("blokfall: no replay of the " + std::string(word == "last" ? "last game" : "best highscore") +
-                                 " in " + replay_folder() + "\n");
+            platform_write_error("blokfall: no replay of the " + std::string(which) + " in " + replay_folder() + "\n");
         return path;
     }
     return std::string(word);

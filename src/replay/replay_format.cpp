@@ -328,6 +328,8 @@ bool read_wake_up(Reader& reader, std::string_view line, std::vector<WakeUp>& wa
         return false;
     if (count == 2 && !read_number(reader, parts[1], KEY_FIELD, key))
         return false;
+    if (count == 2 && !is_read_key(static_cast<KeyCode>(key)))
+        return fail(reader, "no key has the code " + std::to_string(key));
     if (!wake_ups.empty() && at_ms < wake_ups.back().at_ms)
         return fail(reader, "times go backwards");
     if (wake_ups.size() == MAX_WAKE_UPS)

@@ -25,7 +25,6 @@
 namespace {
 
 constexpr size_t MAX_FUZZ_WAKE_UPS = 4000;
-constexpr uint16_t KEY_CODES = 8192;
 
 struct Bytes {
     const uint8_t* data;
@@ -54,7 +53,14 @@ GameRecord record_from(Bytes& bytes)
         uint8_t gap = bytes.next();
         // Mostly short gaps; a high bit makes a long one, as a pause does.
         at += gap & 0x80 ? (gap & 0x7F) * 1000u : gap;
-        uint16_t key = static_cast<uint16_t>((bytes.next() << 8 | bytes.next()) % KEY_CODES);
+        // Any code a read can give: a byte or an action, a player's bit, a
+        // stop or a resize.
+        uint8_t high = bytes.next();
+        uint16_t key = bytes.next();
+        if (high & 0x80)
+            key = KEY_SCREEN_CHANGED;
+        else if (key != 0)
+            key |= high & (READ_PLAYER1 >> 8) ? READ_PLAYER1 : high & (READ_PLAYER2 >> 8) ? READ_PLAYER2 : 0;
         record.wake_ups.push_back(WakeUp{at, key});
     }
     return record;

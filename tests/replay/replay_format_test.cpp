@@ -43,7 +43,7 @@ GameRecord extreme_record()
     GameRecord record{};
     record.settings = GameSettings{15, 255, {PlayerSettings{9, 5, 127, 3}, {0, 0, 0, 0}}, {2, 2}};
     record.random_state = UINT32_MAX;
-    record.wake_ups = {{0, 8191}, {UINT32_MAX, 1}, {UINT32_MAX, 0}};
+    record.wake_ups = {{0, KEY_SCREEN_CHANGED}, {UINT32_MAX, 1}, {UINT32_MAX, 0}};
     record.result = GameResult{true, INT32_MAX, INT16_MIN, 127, {255, 0, 255, 0, 255, 0, 255},
                                MATCH_DRAW, {3, 3}};
     return record;
@@ -173,6 +173,9 @@ TEST(ReplayFormat, NamesTheLineAndTheFaultOfDamagedText)
         {with_line(10, "40 0"), 10, "key is out of range 1..8191"},
         {with_line(10, "40 8192"), 10, "key is out of range 1..8191"},
         {with_line(10, "40 x"), 10, "key is not a number"},
+        {with_line(10, "40 768"), 10, "no key has the code 768"},     // both players' bits
+        {with_line(10, "40 4096"), 10, "no key has the code 4096"},
+        {with_line(10, "40 1280"), 10, "no key has the code 1280"},
         {with_line(10, "40 515 1"), 10, "a wake-up takes a time and a key"},
         {with_line(10, "4294967296"), 10, "time is out of range 0..4294967295"},
         {with_line(10, "040"), 10, "time has a leading zero"},

@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <regex>
 #include <sstream>
 
 #include <sys/wait.h>
@@ -217,10 +216,10 @@ TEST_F(ScreenReplay, VerifyAgreesWithTheGameAndNotWithACopyMissingAHardDrop)
     EXPECT_EQ(agreed->err, "");
 
     // The first hard drop's key becomes a wait that ran out, at the same time.
-    std::string text = file_text(file);
-    std::smatch drop;
-    ASSERT_TRUE(std::regex_search(text, drop, std::regex("\n([0-9]+) 32\n"))) << text;
-    std::string changed_text = drop.prefix().str() + "\n" + drop[1].str() + "\n" + drop.suffix().str();
+    std::string changed_text = file_text(file);
+    size_t drop = changed_text.find(" 32\n");
+    ASSERT_NE(drop, std::string::npos) << changed_text;
+    changed_text.erase(drop, 3);
     const std::string changed = dir.directory() + "/changed.replay";
     write_file(changed, changed_text);
 
@@ -256,12 +255,8 @@ TEST_F(ScreenReplay, AsciinemaShowsTheCastEndingOnTheGamesScreen)
     EXPECT_EQ(exit_status(*exported), 0) << exported->err;
     EXPECT_EQ(exported->out, agreeing_line(file, last_score));
 
-    std::smatch size;
     std::string header = file_text(cast).substr(0, file_text(cast).find('\n'));
-    ASSERT_TRUE(std::regex_search(header, size, std::regex(R"(^\{"version": 2, "width": (\d+), "height": (\d+),)")))
-        << header;
-    EXPECT_EQ(size[1].str(), "80");
-    EXPECT_EQ(size[2].str(), "24");
+    EXPECT_EQ(header.rfind("{\"version\": 2, \"width\": 80, \"height\": 24, ", 0), 0u) << header;
 
     // asciinema prints the recording's output to a terminal of its own,
     // which it switches to raw mode: the bytes pass as they are.
@@ -272,7 +267,7 @@ TEST_F(ScreenReplay, AsciinemaShowsTheCastEndingOnTheGamesScreen)
     EXPECT_EQ(exit_status(*shown), 0) << shown->err;
     EXPECT_EQ(shown->err, "");
 
-    PtyScreen player{std::stoi(size[1].str()), std::stoi(size[2].str())};
+    PtyScreen player{COLUMNS, ROWS};
     player.show(shown->out);
     for (int row = 0; row < ROWS; ++row)
         EXPECT_EQ(player.row_text(row), last_screen[row]) << "row " << row << "\n" << player.dump();
