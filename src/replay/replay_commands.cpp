@@ -19,6 +19,7 @@ namespace {
 constexpr int EXIT_NO_TERMINAL = 1;
 constexpr int WINDOW_KEY_MASK = 0x7F;
 constexpr std::string_view HIDE_CURSOR = "\033[?25l";
+constexpr uint32_t IDLE_SHOWN_MS = 1000;
 
 void report_error(std::string_view path, int line, std::string_view message)
 {
@@ -169,10 +170,21 @@ bool wait_for_wake_up(uint32_t at_ms)
     }
 }
 
+// A wait before the game started or in its pause is shown for a second at
+// most: the screen does not change meanwhile.
+void skip_idle_time(uint32_t at_ms)
+{
+    Watching& w = replays.watching;
+    if (current_game->state & GAME_RUNNING || at_ms - w.game_ms <= IDLE_SHOWN_MS)
+        return;
+    w.game_ms = at_ms - IDLE_SHOWN_MS;
+}
+
 // The game's clock stands still while the watcher's keys are read on the
 // platform's.
 bool watch_until(uint32_t at_ms)
 {
+    skip_idle_time(at_ms);
     const uint32_t game_now = tick_count();
     clock_follow_platform();
     bool go_on = wait_for_wake_up(at_ms);
