@@ -17,7 +17,7 @@
 namespace {
 
 constexpr int EXIT_NO_TERMINAL = 1;
-constexpr int WINDOW_KEY_MASK = 0x7F;
+constexpr int KEY_CODE_BITS = 0x7F;   // a key code without the player bits
 constexpr std::string_view HIDE_CURSOR = "\033[?25l";
 constexpr uint32_t IDLE_SHOWN_MS = 1000;
 
@@ -122,7 +122,7 @@ bool take_watcher_key(KeyCode key, uint32_t up_to)
         repaint_screen();
         return true;
     }
-    switch (key & WINDOW_KEY_MASK) {
+    switch (key & KEY_CODE_BITS) {
     case KEY_SPACE:
     case KEY_PAUSE:
         restart_pace(up_to);

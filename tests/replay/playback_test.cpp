@@ -10,6 +10,7 @@
 #include "support/test_fixture.h"
 #include "terminal/terminal.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -135,6 +136,11 @@ TEST_F(Playback, RecordedGamesPlayBackToTheSameScreenAndResult)
         ASSERT_EQ(kept_records.size(), 1u);
         const GameRecord& kept = kept_records[0];
         EXPECT_EQ(kept.result.finished, game.finished);
+        if (game.key_events) {   // the held key repeats on its own, and each repeat is kept
+            EXPECT_GE(std::count_if(kept.wake_ups.begin(), kept.wake_ups.end(),
+                                    [](const WakeUp& w) { return w.key == KEY_LEFT; }),
+                      3);
+        }
         GameResult result{};
         std::string played_back = play_back_text(kept, result);
         EXPECT_EQ(result, kept.result);
