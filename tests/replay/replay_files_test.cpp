@@ -174,3 +174,37 @@ TEST_F(ReplayFiles, VerifySaysPerFileWhetherTheResultsAgree)
     EXPECT_NE(fake_error_output().find("blokfall: /r/damaged.replay: line 2: "), std::string::npos)
         << fake_error_output();
 }
+
+// Watching a replay: the game's wake-ups come at its pace, changed by the
+// watcher's keys, and a pause holds it.
+TEST_F(ReplayFiles, WatchingFollowsTheGamesPaceAsTheWatcherSetsIt)
+{
+    GameRecord record = one_player_record(0);
+    record.wake_ups = {{0, 'x'}, {799, 0}, {1598, 0}, {2397, 0}, {3196, 0}, {3995, 0}};
+    Game game{};
+    record.result = play_record(record, nullptr, game);   // as it plays, whatever the pace
+    end_playback();
+    struct Case {
+        std::vector<std::pair<uint32_t, const char*>> keys;   // after the start
+        uint32_t shown_ms;                                    // until the last wake-up
+    };
+    const std::vector<Case> cases = {
+        {{}, 3995},
+        {{{0, "+"}}, 5 * (799 / 2)},
+        {{{0, "\033[C"}, {0, "\033[C"}}, 5 * (799 / 4)},
+        {{{0, "-"}}, 5 * 799 * 2},
+        {{{1000, " "}, {3000, " "}}, 3995 + 2000},
+    };
+    for (const Case& c : cases) {
+        reset_all_subsystems();
+        fake_set_file("/r/game.replay", replay_text(record));
+        uint32_t start = fake_now();
+        for (const auto& [after_ms, bytes] : c.keys)
+            fake_push_keys_at(start + after_ms, bytes);
+        fake_push_keys_at(start + 60000, "x");   // leaves the end's screen
+        const char* words[] = {"/r/game.replay"};
+        EXPECT_EQ(replay_command(words, 1), EXIT_RESULTS_AGREE);
+        uint32_t started_tick = start - 1000;   // the clock started at the fake's time 1000
+        EXPECT_EQ(replays.watching.real_ms - started_tick, c.shown_ms) << c.keys.size();
+    }
+}
