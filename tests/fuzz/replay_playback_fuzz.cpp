@@ -6,17 +6,12 @@
 // Bytes: the settings and the random state first, then three bytes a
 // wake-up (the time since the last one, and the key code).
 
-#include "clock/clock.h"
-#include "drawing/drawing.h"
-#include "game/game.h"
 #include "game/game_record.h"
-#include "game/single_game.h"
-#include "game/two_player.h"
-#include "highscores/highscores.h"
 #include "keyboard/keyboard.h"
 #include "replay/replay.h"
 #include "replay/replay_format.h"
 #include "support/fake_platform.h"
+#include "support/program_state.h"
 #include "terminal/terminal.h"
 
 #include <cstdlib>
@@ -71,16 +66,7 @@ void discard(std::string_view) {}
 GameResult play(const GameRecord& record)
 {
     fake_reset();
-    reset_clock();
-    reset_drawing();
-    reset_game_globals();
-    reset_game_loop();
-    reset_game_input();
-    reset_two_player();
-    reset_highscores();
-    reset_keyboard();
-    reset_terminal();
-    clock_start();
+    reset_program_state();
     draw_without_terminal(discard);
     Game game{};
     GameResult result = play_record(record, nullptr, game);

@@ -5,10 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "fake_platform.h"
+#include "program_state.h"
 #include "screen_model.h"
 
 void reset_all_subsystems();
-void reset_program_state();   // all but the fake platform: a new run of the program
+// reset_program_state (program_state.h): all but the fake platform, a new run.
 
 // What the program has flushed so far, fed into screen, which must know
 // every sequence the program wrote.
