@@ -5,7 +5,7 @@
 set -eu
 cd "$(dirname "$0")"
 
-scripts/install-missing cmake g++ libgtest-dev libvterm-dev clang libclang-rt-14-dev asciinema
+scripts/install-missing cmake g++ libgtest-dev libvterm-dev clang libclang-rt-14-dev asciinema mandoc
 
 jobs=$(nproc 2>/dev/null || echo 2)
 status=0
