@@ -66,6 +66,6 @@ void draw_version_title(int x, int y)
 {
     move_to(x, y);
     attr_bold();
-    put_string("blokfall 0.55");
+    put_string("blokfall " BLOKFALL_VERSION);
     attr_normal();
 }

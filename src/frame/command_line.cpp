@@ -22,7 +22,9 @@ struct OptionRow {
     OptionHandler handler;   // 1 when it took the option, 0 to let the search go on
 };
 
-constexpr std::string_view GENERAL_HELP_FIRST = "blokfall 0.55 (20081024)  MSDOS\n\n";
+// The version and the system the game was built for come from the build.
+constexpr std::string_view VERSION_LINE = "blokfall " BLOKFALL_VERSION "\n";
+constexpr std::string_view GENERAL_HELP_FIRST = "blokfall " BLOKFALL_VERSION "  " BLOKFALL_PLATFORM "\n\n";
 constexpr int GENERAL_HELP_COLUMN = 18;
 constexpr std::string_view GENERAL_HELP_BLOCK_1 =
     "nomenu\tSkip menus\n"
@@ -36,7 +38,8 @@ constexpr std::string_view GENERAL_HELP_BLOCK_2 =
     "help game\tList game %s\n"
     "help term\tList terminal %s\n"
     "help keys\tList keys in effect and exit\n"
-    "?, -h [ARG]\tSame as -help ARG (if ARG isn't a number)";
+    "?, -h [ARG]\tSame as -help ARG (if ARG isn't a number)\n"
+    "version\tPrint the version and exit";
 constexpr std::string_view GENERAL_HELP_LAST =
     "\nOptions may also be given as option=ARG, --option=ARG etc.\n\n"
     "Highscores are saved in %s.\n";
@@ -179,6 +182,11 @@ int help_option(std::string_view, OptionArgument argument)
     print_help(argument);
 }
 
+int version_option(std::string_view, OptionArgument)
+{
+    print_and_exit(VERSION_LINE, EXIT_SUCCESS);
+}
+
 int nomenu_option(std::string_view, OptionArgument argument)
 {
     set_menu_mode(parse_number(argument) == 0 ? 1 : 0);
@@ -256,9 +264,10 @@ int key_repeat_option(std::string_view option, OptionArgument argument)
     return 1;
 }
 
-constexpr std::array<OptionRow, 11> OPTION_TABLE = {{
+constexpr std::array<OptionRow, 12> OPTION_TABLE = {{
     {"[wh]|width|height", screen_size_option},
     {"[?h]|help", help_option},
+    {"version", version_option},
     {"nomenu", nomenu_option},
     {"norecord", norecord_option},
     {"hiscores|hiscore", hiscores_option},

@@ -12,9 +12,9 @@
 // or in the next word: -level 9, --level=9, /level 9 and level 9 are the
 // same. Game options and terminal options change the store (and so reach the
 // file at the next save); "width"/"height" and "nomenu" change only this
-// run. Help and the printed highscore list end the program with status 0, a
-// bad option with status 1 after its message; both through platform_exit, so the
-// exit handlers run.
+// run. Help, the version and the printed highscore list end the program with
+// status 0, a bad option with status 1 after its message; both through
+// platform_exit, so the exit handlers run.
 
 // An option's argument: none, or a view into the command-line word.
 using OptionArgument = std::optional<std::string_view>;

@@ -147,7 +147,8 @@ TEST_F(VersionTitle, NameAndVersionInBold)
 {
     draw_version_title(19, 4);
     ScreenModel& s = shown();
-    EXPECT_EQ(s.text(18, 4, 15), " blokfall 0.55 ");
+    const std::string title = " blokfall " BLOKFALL_VERSION " ";
+    EXPECT_EQ(s.text(18, 4, static_cast<int>(title.size())), title);
     EXPECT_TRUE(s.cell(19, 4).bold);
     EXPECT_FALSE(s.pen.bold) << "normal attributes afterwards";
 }

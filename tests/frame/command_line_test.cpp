@@ -488,7 +488,7 @@ TEST_F(HelpText, GeneralHelpLinesUpAtColumnEighteen)
 {
     config_file.path = "/games/blokfall.cfg";
     const std::string expected =
-        "blokfall 0.55 (20081024)  MSDOS\n"
+        "blokfall " BLOKFALL_VERSION "  Linux\n"
         "\n"
         "  -nomenu         Skip menus.\n"
         "  -norecord       Keep no replays of the games.\n"
@@ -501,6 +501,7 @@ TEST_F(HelpText, GeneralHelpLinesUpAtColumnEighteen)
         "  -help term      List terminal options and exit.\n"
         "  -help keys      List keys in effect and exit.\n"
         "  -?, -h [ARG]    Same as -help ARG (if ARG isn't a number).\n"
+        "  -version        Print the version and exit.\n"
         "\n"
         "Options may also be given as option=ARG, --option=ARG etc.\n"
         "\n"
@@ -608,6 +609,8 @@ TEST_F(CommandLineDeathTest, HelpPrintsAndEndsWithStatusZero)
     };
     const Case cases[] = {
         {{"-help"}, std::nullopt},
+        {{"--help"}, std::nullopt},
+        {{"--help", "game"}, "game"},
         {{"-h"}, std::nullopt},
         {{"-?"}, std::nullopt},
         {{"/?"}, std::nullopt},
@@ -624,4 +627,14 @@ TEST_F(CommandLineDeathTest, HelpPrintsAndEndsWithStatusZero)
     for (const Case& c : cases)
         EXPECT_EXIT(run_until_exit(c.words), testing::ExitedWithCode(0), exactly(help_text(c.shown)))
             << joined(c.words);
+}
+
+TEST_F(CommandLineDeathTest, VersionPrintsOneLineWithStatusZero)
+{
+    const Words cases[] = {{"--version"}, {"-version"}, {"version"}, {"/version"},
+                           {"--version=2"}, {"-level", "3", "--version", "-xyz"}};
+    for (const Words& words : cases)
+        EXPECT_EXIT(run_until_exit(words), testing::ExitedWithCode(0),
+                    exactly("blokfall " BLOKFALL_VERSION "\n"))
+            << joined(words);
 }

@@ -270,7 +270,8 @@ TEST_F(MainMenu, ShowsVersionAndCreditBesideTheMenu)
     EXPECT_EQ(run_main_menu(1), 0);
     shown();
     int left = terminal.margin;
-    EXPECT_EQ(screen.text(left + 19, 4, 13), "blokfall 0.55");
+    const std::string title = "blokfall " BLOKFALL_VERSION;
+    EXPECT_EQ(screen.text(left + 19, 4, static_cast<int>(title.size())), title);
     EXPECT_TRUE(screen.cell(left + 19, 4).bold);
     for (int row = 6; row <= 8; ++row) {
         EXPECT_NE(screen.cell(left + 19, row).glyph, " ") << "row " << row;

@@ -1,5 +1,5 @@
-// What a user sees from the command line alone: the help texts, and the
-// message and status of an option the program does not know. Both end the
+// What a user sees from the command line alone: the help texts, the version
+// and the message and status of an option the program does not know. All end the
 // program before any screen is drawn and leave the configuration file alone.
 
 #include "screen/pty_screen.h"
@@ -21,6 +21,22 @@ protected:
     }
 };
 
+// Numbers joined by dots, as the package's name needs it: "0.56", "1.2.3".
+bool is_dotted_version(std::string_view version)
+{
+    bool after_digit = false;
+    int dots = 0;
+    for (char c : version) {
+        if (c == '.' && !after_digit)
+            return false;
+        if (c != '.' && (c < '0' || c > '9'))
+            return false;
+        dots += c == '.';
+        after_digit = c != '.';
+    }
+    return after_digit && dots > 0;
+}
+
 }  // namespace
 
 TEST_F(ScreenCommandLine, HelpPrintsTheOptionsAndEndsWithStatusZero)
@@ -28,14 +44,31 @@ TEST_F(ScreenCommandLine, HelpPrintsTheOptionsAndEndsWithStatusZero)
     ASSERT_TRUE(dir.ready());
     ASSERT_TRUE(screen.start({"-help"}));
     expect_exit_status(0);
-    EXPECT_EQ(screen.row_text(0), "blokfall 0.55 (20081024)  MSDOS") << screen.dump();
+    EXPECT_EQ(screen.row_text(0), "blokfall " BLOKFALL_VERSION "  Linux") << screen.dump();
     EXPECT_EQ(screen.row_text(2), "  -nomenu         Skip menus.") << screen.dump();
     EXPECT_EQ(screen.row_text(3), "  -norecord       Keep no replays of the games.") << screen.dump();
     EXPECT_EQ(screen.row_text(5), "  -verify FILES   Check replays and exit.") << screen.dump();
     EXPECT_EQ(screen.row_text(11), "  -help keys      List keys in effect and exit.") << screen.dump();
     EXPECT_EQ(screen.row_text(12), "  -?, -h [ARG]    Same as -help ARG (if ARG isn't a number).")
         << screen.dump();
-    EXPECT_EQ(screen.row_text(16), "Highscores are saved in " + dir.config_file() + ".") << screen.dump();
+    EXPECT_EQ(screen.row_text(13), "  -version        Print the version and exit.") << screen.dump();
+    EXPECT_EQ(screen.row_text(17), "Highscores are saved in " + dir.config_file() + ".") << screen.dump();
+}
+
+TEST_F(ScreenCommandLine, VersionIsOneLineWithStatusZero)
+{
+    ASSERT_TRUE(dir.ready());
+    ASSERT_TRUE(screen.start({"--version"}));
+    expect_exit_status(0);
+    EXPECT_EQ(screen.written(), "blokfall " BLOKFALL_VERSION "\r\n") << screen.dump();
+    EXPECT_TRUE(is_dotted_version(BLOKFALL_VERSION)) << "the version from the build: \"" << BLOKFALL_VERSION << '"';
+}
+
+TEST_F(ScreenCommandLine, DoubleDashHelpIsTheHelp)
+{
+    ASSERT_TRUE(screen.start({"--help", "game"}));
+    expect_exit_status(0);
+    EXPECT_EQ(screen.row_text(0), "Game options:") << screen.dump();
 }
 
 TEST_F(ScreenCommandLine, KeyHelpShowsTheFilesBindingsOnOneScreen)

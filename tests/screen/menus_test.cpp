@@ -118,7 +118,8 @@ TEST_P(ScreenMenus, WalkFromTheMainMenuThroughAGameAndBack)
     ASSERT_NO_FATAL_FAILURE(start_at_main_menu());
     // The title's logo above, the version and the credit beside the menu.
     EXPECT_NE(screen.row_text(0), "");
-    EXPECT_EQ(screen.text_at(MENU_TOP, MENU_MARGIN + 19, 13), "blokfall 0.55");
+    const std::string title = "blokfall " BLOKFALL_VERSION;
+    EXPECT_EQ(screen.text_at(MENU_TOP, MENU_MARGIN + 19, static_cast<int>(title.size())), title);
     EXPECT_TRUE(screen.cell(MENU_TOP, MENU_MARGIN + 19).bold);
     EXPECT_EQ(screen.text_at(MENU_TOP + 2, MENU_LEFT + 1, 14), "Mode  [A-type]");
 

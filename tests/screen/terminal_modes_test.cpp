@@ -254,5 +254,5 @@ TEST(ScreenTerminalModes, HelpNeedsNoTerminalOnStandardInput)
     screen.set_child_setup(with_input_from_dev_null);
     ASSERT_TRUE(screen.start({"-help"}));
     EXPECT_TRUE(exits_cleanly(screen));
-    EXPECT_EQ(screen.row_text(0), "blokfall 0.55 (20081024)  MSDOS") << screen.dump();
+    EXPECT_EQ(screen.row_text(0), "blokfall " BLOKFALL_VERSION "  Linux") << screen.dump();
 }
