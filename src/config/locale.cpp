@@ -37,19 +37,30 @@ void adapt_c_word(std::string& word)
     word = word.substr(0, 4) + word.substr(5, 2);
 }
 
+// The locale name the C library takes for a category: LC_ALL, then the
+// category's own variable, then LANG; an empty LC_ variable does not count.
+const char* locale_name(const char* category_variable)
+{
+    for (const char* name : {"LC_ALL", category_variable})
+        if (const char* value = platform_env(name); value && *value)
+            return value;
+    return platform_env("LANG");
+}
+
 }  // namespace
 
 int read_locale()
 {
-    const char* lang = platform_env("LANG");
-    if (!lang)
+    const char* ctype = locale_name("LC_CTYPE");
+    const char* messages = locale_name("LC_MESSAGES");
+    if (!ctype && !messages)
         return 0;
-    std::string_view value(lang);
-    bool american = value.starts_with("en_US") || value.starts_with("en_us");
-    int latin1 = is_latin1_codeset(value);
+    std::string_view language(messages ? messages : "");
+    bool american = language.starts_with("en_US") || language.starts_with("en_us");
+    int latin1 = ctype ? is_latin1_codeset(ctype) : 0;
     locale_flags = static_cast<uint16_t>((american ? 0 : LOCALE_BRITISH) | (latin1 ? LOCALE_LATIN1 : 0));
     set_term_latin1(latin1 != 0);
-    locale_codeset = codeset_of(value);
+    locale_codeset = ctype ? codeset_of(ctype) : LocaleCodeset::UNNAMED;
     return latin1;
 }
 

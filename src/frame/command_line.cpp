@@ -66,7 +66,7 @@ constexpr std::string_view TERM_HELP_BLOCK_1 =
     "mono\tDon't use %s";
 constexpr std::string_view TERM_HELP_BLOCK_2 =
     "ascii\tUse ASCII characters for line drawing\n"
-    "vt100\tUse %s character set for line drawing\n"
+    "vt100\tUse Unicode line-drawing characters for frames\n"
     "block STR\tDraw blocks using characters in STR\n"
     "zk\tDraw blocks like an older falling-block game for text terminals\n"
     "zk-bg\tzk block characters with background";
@@ -121,7 +121,7 @@ void print_term_help(std::string& out)
 {
     out += "Terminal options:\n";
     print_help_block(out, TERM_HELP_COLUMN, adapted("colours"), TERM_HELP_BLOCK_1);
-    print_help_block(out, TERM_HELP_COLUMN, adapted("alternative"), TERM_HELP_BLOCK_2);
+    print_help_block(out, TERM_HELP_COLUMN, "", TERM_HELP_BLOCK_2);
     print_help_block(out, TERM_HELP_COLUMN, "", TERM_HELP_BLOCK_3);
 }
 

@@ -14,11 +14,11 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 namespace {
 
-constexpr int EXIT_NO_TERMINAL = 1;
 
 constexpr int MODE_MENU_ENTRY_BIT = 8;   // a stored mode with this bit opens the menu on "Mode"
 
@@ -174,8 +174,8 @@ int blokfall_main(int argc, char** argv)
     apply_term_settings();
     // Without a keyboard the game could only wait forever; say so before
     // anything is drawn or the terminal is touched.
-    if (!platform_input_is_terminal()) {
-        platform_write_error("blokfall: standard input is not a terminal\n");
+    if (const char* reason = why_no_screen()) {
+        platform_write_error("blokfall: " + std::string(reason) + "\n");
         return EXIT_NO_TERMINAL;
     }
     if (records_wanted())

@@ -140,7 +140,7 @@ struct TerminalOption {
 inline constexpr std::array<TerminalOption, 3> TERMINAL_OPTIONS = {{
     {"Term BG", TERM_LIGHT_BG, "black white", "bg", 1},
     {"Colours", TERM_MONO, "16 mono", "color", 0},
-    {"Line Drawing", TERM_ASCII, "CP437 ASCII", "drawing", 1},
+    {"Line Drawing", TERM_ASCII, "UTF-8 ASCII", "drawing", 1},   // Unicode line drawing or ASCII
 }};
 
 // The block styles by index, as the "Block Style" list names them.

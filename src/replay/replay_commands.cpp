@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr int EXIT_NO_TERMINAL = 1;
 constexpr int KEY_CODE_BITS = 0x7F;   // a key code without the player bits
 constexpr std::string_view HIDE_CURSOR = "\033[?25l";
 constexpr uint32_t IDLE_SHOWN_MS = 1000;
@@ -194,8 +193,8 @@ bool watch_until(uint32_t at_ms)
 
 int watch_replay(const std::string& path, const GameRecord& record)
 {
-    if (!platform_input_is_terminal()) {
-        platform_write_error("blokfall: standard input is not a terminal\n");
+    if (const char* reason = why_no_screen()) {
+        platform_write_error("blokfall: " + std::string(reason) + "\n");
         return EXIT_NO_TERMINAL;
     }
     term_start();

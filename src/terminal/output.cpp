@@ -238,6 +238,16 @@ void write_screen_bytes(std::string_view bytes)
         platform_write(bytes);
 }
 
+const char* why_no_screen()
+{
+    if (!platform_input_is_terminal())
+        return "standard input is not a terminal";
+    const char* term = platform_env("TERM");
+    if (term && std::string_view(term) == "dumb")
+        return "the terminal (TERM=dumb) cannot move the cursor";
+    return nullptr;
+}
+
 void term_start()
 {
     platform_raw_mode_on(TERM_ENTER_BYTES, TERM_LEAVE_BYTES);

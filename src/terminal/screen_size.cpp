@@ -117,32 +117,56 @@ void start_on_cleared_screen()
     update_margin();
 }
 
+// Keys the "Too small" screen answers to, read as raw bytes: nothing can be
+// drawn for any other key.
+constexpr int QUIT_BYTE = 'q';
+constexpr int REDRAW_BYTE = 12;   // Ctrl+L
+
 // Centred on the terminal as it really is, which may be smaller than the
-// clamped size the layouts use.
+// clamped size the layouts use, one line after the other.
 void show_too_small()
 {
-    std::array<char, 48> text{};
-    std::snprintf(text.data(), text.size(), "Too small: need %dx%d", needed_columns(), MIN_LINES);
-    int width = static_cast<int>(std::strlen(text.data()));
-    int column = std::max(0, (terminal.window_columns - width) / 2);
-    int row = std::max(0, terminal.window_lines / 2 - 1);
-    terminal.output += "\033[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
-    // Cut at the right edge on a very narrow terminal.
-    terminal.output.append(text.data(), static_cast<size_t>(std::min(width, std::max(1, terminal.window_columns - column))));
+    TooSmallText text = too_small_text(terminal.window_columns, terminal.window_lines);
+    int top = std::max(0, (terminal.window_lines - text.count) / 2);
+    for (int i = 0; i < text.count; ++i) {
+        const std::string& line = text.lines[static_cast<size_t>(i)];
+        int column = std::max(0, (terminal.window_columns - static_cast<int>(line.size())) / 2);
+        terminal.output += "\033[" + std::to_string(top + i + 1) + ";" + std::to_string(column + 1) + "H" + line;
+    }
     flush_output();
 }
 
-// Until the terminal changes again; keys typed meanwhile have no screen.
+// Until the terminal changes again, or Ctrl+L asks for the message again;
+// 'q' quits as on every screen, other keys have no screen and are dropped.
 void wait_for_screen_event()
 {
     while (!platform_take_screen_event()) {
-        if (platform_wait_input(WAIT_NO_LIMIT))
-            while (platform_read_byte() >= 0) {
-            }
+        if (!platform_wait_input(WAIT_NO_LIMIT))
+            continue;
+        for (int byte = platform_read_byte(); byte >= 0; byte = platform_read_byte()) {
+            if (byte == QUIT_BYTE)
+                platform_exit(0);
+            if (byte == REDRAW_BYTE)
+                return;
+        }
     }
 }
 
 }  // namespace
+
+TooSmallText too_small_text(int columns, int lines)
+{
+    std::string size = std::to_string(needed_columns()) + "x" + std::to_string(MIN_LINES);
+    std::string whole = "Too small: need " + size;
+    std::string need = "need " + size;
+    if (columns <= 0 || columns >= static_cast<int>(whole.size()))
+        return {{whole, ""}, 1};
+    if (lines >= 2 && columns >= static_cast<int>(need.size()))
+        return {{"Too small:", need}, 2};
+    if (columns >= static_cast<int>(need.size()))
+        return {{need, ""}, 1};
+    return {{size.substr(0, static_cast<size_t>(std::max(1, columns))), ""}, 1};
+}
 
 void push_screen_painter(ScreenPainter painter)
 {

@@ -182,6 +182,11 @@ constexpr std::string_view TERM_LEAVE_BYTES = "\033[m\033[?25h\033[?1049l";
 void draw_without_terminal(void (*sink)(std::string_view bytes));
 void write_screen_bytes(std::string_view bytes);   // to the sink, else the terminal
 
+// Why no game can be played here: no terminal on standard input for the
+// keys, or one that cannot move the cursor (TERM=dumb); null when one can.
+const char* why_no_screen();
+constexpr int EXIT_NO_TERMINAL = 1;   // the status when there is a reason
+
 void term_start();  // takes the terminal: its modes, the alternate screen, the cursor hidden
 void term_stop();   // gives it back as found; a second call does nothing
 
@@ -203,7 +208,15 @@ using ScreenPainter = void (*)();
 void push_screen_painter(ScreenPainter painter);
 void pop_screen_painter();
 void repaint_screen();
-bool screen_fits();                       // the layout fits the terminal as measured last
+bool screen_fits();
+// What the "Too small" screen says on a terminal of that size: the whole
+// message on one line, or "Too small:" over "need WxH", or less, so that it
+// fits down to 1x1 (columns 0: the size is not known, the whole message).
+struct TooSmallText {
+    std::array<std::string, 2> lines;
+    int count;
+};
+TooSmallText too_small_text(int columns, int lines);                       // the layout fits the terminal as measured last
 constexpr int MIN_COLUMNS = 32;
 constexpr int MIN_LINES = 20;
 constexpr int TWO_PLAYER_COLUMNS = 58;    // the match screen: two fields, the panel between

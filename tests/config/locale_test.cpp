@@ -51,6 +51,37 @@ TEST_F(Locale, LangSelectsWordFormsAndLatin1)
     }
 }
 
+// As the C library resolves a category: LC_ALL, then the category's own
+// variable (LC_CTYPE for the character set, LC_MESSAGES for the words), then LANG.
+TEST_F(Locale, LcAllThenTheCategoryThenLangDecide)
+{
+    struct Case {
+        const char* lc_all;
+        const char* lc_ctype;
+        const char* lc_messages;
+        const char* lang;
+        uint16_t flags;
+        LocaleCodeset codeset;
+    };
+    const Case cases[] = {
+        {nullptr, "C.UTF-8", nullptr, "C", LOCALE_BRITISH, LocaleCodeset::UTF8},
+        {"de_DE.ISO-8859-1", "C.UTF-8", nullptr, "en_US.UTF-8", LOCALE_BRITISH | LOCALE_LATIN1, LocaleCodeset::LATIN1},
+        {"", "C.UTF-8", nullptr, "en_US", 0, LocaleCodeset::UTF8},   // an empty LC_ALL does not count
+        {nullptr, nullptr, "en_US.UTF-8", "de_DE.UTF-8", 0, LocaleCodeset::UTF8},
+        {nullptr, "en_GB.ISO-8859-15", "en_US", nullptr, LOCALE_LATIN1, LocaleCodeset::LATIN1},
+    };
+    for (const Case& c : cases) {
+        reset_all_subsystems();
+        fake_set_env("LC_ALL", c.lc_all);
+        fake_set_env("LC_CTYPE", c.lc_ctype);
+        fake_set_env("LC_MESSAGES", c.lc_messages);
+        fake_set_env("LANG", c.lang);
+        read_locale();
+        EXPECT_EQ(locale_flags, c.flags) << (c.lc_ctype ? c.lc_ctype : "-");
+        EXPECT_EQ(locale_codeset, c.codeset) << (c.lc_ctype ? c.lc_ctype : "-");
+    }
+}
+
 namespace {
 
 struct WordCase {

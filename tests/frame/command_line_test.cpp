@@ -531,12 +531,11 @@ TEST_F(HelpText, TermHelpUsesTheLocalesWords)
     struct Case {
         uint16_t locale;
         const char* colours;
-        const char* alternative;
     };
     const Case cases[] = {
-        {LOCALE_BRITISH, "colours", "alternative"},
-        {LOCALE_BRITISH | LOCALE_LATIN1, "colours", "alternative"},
-        {0, "colors", "alternate"},
+        {LOCALE_BRITISH, "colours"},
+        {LOCALE_BRITISH | LOCALE_LATIN1, "colours"},
+        {0, "colors"},
     };
     for (const Case& c : cases) {
         locale_flags = c.locale;
@@ -549,7 +548,7 @@ TEST_F(HelpText, TermHelpUsesTheLocalesWords)
             "  -color      Use "s + c.colours + ".\n"
             "  -mono       Don't use " + c.colours + ".\n"
             "  -ascii      Use ASCII characters for line drawing.\n"
-            "  -vt100      Use " + c.alternative + " character set for line drawing.\n"
+            "  -vt100      Use Unicode line-drawing characters for frames.\n"
             "  -block STR  Draw blocks using characters in STR.\n"
             "  -zk         Draw blocks like an older falling-block game for text terminals.\n"
             "  -zk-bg      zk block characters with background.\n"

@@ -96,8 +96,7 @@ TEST_F(ScreenCommandLine, TerminalHelpSpeaksAmericanUnderEnUs)
     expect_exit_status(0);
     EXPECT_EQ(screen.row_text(0), "Terminal options:") << screen.dump();
     EXPECT_EQ(screen.row_text(5), "  -color      Use colors.") << screen.dump();
-    EXPECT_EQ(screen.row_text(8), "  -vt100      Use alternate character set for line drawing.")
-        << screen.dump();
+    EXPECT_EQ(screen.row_text(6), "  -mono       Don't use colors.") << screen.dump();
 }
 
 TEST_F(ScreenCommandLine, UnknownOptionEndsWithStatusOne)

@@ -77,7 +77,7 @@ TEST_F(ScreenOptions, LineDrawingTurnsOnAtOnceAndStaysInTheFile)
     EXPECT_EQ(screen.cell(0, MENU_MARGIN).text, "#");   // the logo in ASCII blocks
 
     screen.send(std::string(DOWN) + DOWN + DOWN + LEFT);
-    ASSERT_TRUE(screen.wait_until([&] { return drawing_choice() == "CP437"; })) << screen.dump();
+    ASSERT_TRUE(screen.wait_until([&] { return drawing_choice() == "UTF-8"; })) << screen.dump();
     EXPECT_TRUE(screen.wait_until([&] { return screen.cell(0, MENU_MARGIN).text == "▒"; }))
         << screen.dump();
 

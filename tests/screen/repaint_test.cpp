@@ -263,3 +263,16 @@ TEST(ScreenRepaint, CtrlLTwiceDrawsTheTwoPlayerSetupAsItWas)
     screen.send("q");
     EXPECT_TRUE(exits_cleanly(screen));
 }
+
+// However small the terminal, the message shows whole, and 'q' leaves.
+TEST(ScreenRepaint, ATinyTerminalShowsTheWholeMessageAndQLeaves)
+{
+    PtyScreen screen(20, 10);
+    ASSERT_TRUE(screen.start({}));
+    EXPECT_TRUE(screen.wait_for_text("need 32x20")) << screen.dump();
+    EXPECT_NE(screen.dump().find("Too small:"), std::string::npos) << screen.dump();
+    screen.send("x");
+    screen.send("q");
+    EXPECT_TRUE(exits_cleanly(screen, 0));
+    EXPECT_FALSE(screen.alternate_screen());
+}

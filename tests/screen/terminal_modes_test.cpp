@@ -256,3 +256,18 @@ TEST(ScreenTerminalModes, HelpNeedsNoTerminalOnStandardInput)
     EXPECT_TRUE(exits_cleanly(screen));
     EXPECT_EQ(screen.row_text(0), "blokfall " BLOKFALL_VERSION "  Linux") << screen.dump();
 }
+
+// A terminal that cannot move the cursor cannot show the game: one line and
+// status 1, as without a terminal, and the terminal left alone.
+TEST(ScreenTerminalModes, DumbTerminalGetsOneLineAndStatusOne)
+{
+    PtyScreen screen(COLUMNS, ROWS);
+    EnvVars env = GAME_ENV;
+    env.push_back({"TERM", "dumb"});
+    ASSERT_TRUE(screen.start({"nomenu"}, env));
+    EXPECT_TRUE(exits_cleanly(screen, 1));
+    EXPECT_EQ(screen.row_text(0), "blokfall: the terminal (TERM=dumb) cannot move the cursor") << screen.dump();
+    EXPECT_EQ(screen.row_text(1), "") << screen.dump();
+    EXPECT_EQ(screen.written().find('\033'), std::string::npos) << "no escape sequence";
+    EXPECT_FALSE(settings_changed(screen));
+}

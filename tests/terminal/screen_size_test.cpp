@@ -129,3 +129,37 @@ TEST_F(ScreenSize, RepaintLaysTheScreenOutForTheSizeItFinds)
         EXPECT_EQ(painted.tall, c.layout.tall);
     }
 }
+
+// The message fits whatever the size: whole, on two lines, or shorter.
+TEST_F(ScreenSize, TooSmallMessageFitsDownToOneCell)
+{
+    struct Case {
+        int columns, lines;
+        std::vector<std::string> text;
+    };
+    const Case cases[] = {
+        {31, 24, {"Too small: need 32x20"}},
+        {21, 1, {"Too small: need 32x20"}},
+        {20, 10, {"Too small:", "need 32x20"}},
+        {10, 2, {"Too small:", "need 32x20"}},
+        {12, 1, {"need 32x20"}},
+        {9, 5, {"32x20"}},
+        {3, 3, {"32x"}},
+        {1, 1, {"3"}},
+        {0, 0, {"Too small: need 32x20"}},   // a size not known
+    };
+    for (const Case& c : cases) {
+        TooSmallText text = too_small_text(c.columns, c.lines);
+        std::vector<std::string> lines(text.lines.begin(), text.lines.begin() + text.count);
+        EXPECT_EQ(lines, c.text) << c.columns << "x" << c.lines;
+    }
+}
+
+// On the "Too small" screen 'q' quits as on every other; other keys wait.
+TEST_F(ScreenSize, QuitKeyLeavesTheTooSmallScreen)
+{
+    set_layout_menus(false);
+    fake_set_terminal_size(20, 10);
+    fake_push_keys("xq");
+    EXPECT_EXIT(repaint_screen(), testing::ExitedWithCode(0), "");
+}
