@@ -38,6 +38,7 @@ void reset_drawing();   // the start-up values above
 // menus; the zk styles also change block_chars per colour while drawing.
 void set_block_chars(DrawChar left, DrawChar right);
 void set_bg_dot(DrawChar dot);                    // ' ': no dots
+void default_bg_dot();                            // the centred dot, when no setting chose one
 void set_piece_colour(int type, int colour);      // type: PieceType, colour 1..7
 
 // Frame language and boxes.

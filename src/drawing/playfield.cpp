@@ -62,6 +62,12 @@ void reset_drawing()
 void set_block_chars(DrawChar left, DrawChar right) { drawing.block_chars = {left, right}; }
 void set_bg_dot(DrawChar dot) { drawing.bg_dot = dot; }
 
+void default_bg_dot()
+{
+    if (drawing.bg_dot == 0)
+        drawing.bg_dot = DOT_CHAR;
+}
+
 void set_piece_colour(int type, int colour)
 {
     drawing.piece_colours[static_cast<size_t>(type)] = static_cast<uint8_t>(colour);

@@ -119,8 +119,7 @@ void main_menu_loop()
     if (!screen_fits())
         repaint_screen();   // says what size it needs and waits for it
     start_key_events_at_first_wait();
-    if (drawing.bg_dot == 0)
-        set_bg_dot(DOT_CHAR);
+    default_bg_dot();
     if (menu_mode == 1)
         show_title();
     int entry = first_main_menu_entry();

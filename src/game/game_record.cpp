@@ -69,7 +69,6 @@ void reset_game_input()
 
 void record_games(void (*keep)(const GameRecord&))
 {
-    game_input.recording = keep != nullptr;
     game_input.keep = keep;
 }
 
@@ -77,7 +76,6 @@ void play_back(const GameRecord& record, bool (*before_wake)(uint32_t at_ms))
 {
     seed_random(record.random_state);
     take_unread_key();   // a key handed back in another game is not this one's
-    game_input.recording = false;
     game_input.script = &record.wake_ups;
     game_input.next = 0;
     game_input.before_wake = before_wake;
@@ -122,7 +120,7 @@ void end_game_record(bool finished, int winner)
         return;
     input.in_game = false;
     input.record.result = current_result(finished, winner);
-    if (input.recording && input.keep)
+    if (input.keep && !playing_back())
         input.keep(input.record);
 }
 
@@ -144,7 +142,7 @@ KeyCode game_key(int time_limit_ms, int mode)
     if (playing_back())
         return scripted_key(time_limit_ms);
     KeyCode key = wait_key(time_limit_ms, mode);
-    if (game_input.recording && game_input.in_game)
+    if (game_input.keep && game_input.in_game)
         keep_wake_up(key);
     return key;
 }

@@ -61,11 +61,10 @@ struct GameRecord {
 
 // Game input globals.
 struct GameInputState {
-    bool recording;                    // keep the wake-ups of every game
     bool in_game;                      // a recorded game is running: begun, not ended
     GameRecord record;                 // the game being recorded or played back
     uint32_t started_at;               // tick_count at the game's start
-    void (*keep)(const GameRecord&);   // takes every record as its game ends
+    void (*keep)(const GameRecord&);   // takes every record as its game ends; null: no recording
     // Playing back: the keys come from the script, not the keyboard.
     const std::vector<WakeUp>* script; // null when not playing back
     size_t next;                       // the script's next wake-up

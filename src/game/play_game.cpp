@@ -19,11 +19,7 @@ int play_game()
 {
     if (is_two_player_game()) {
         current_game->flags &= ~MENU_HIGHLIGHT_FLAG;
-        for (Player& player : current_game->players)
-            player.score = 0;   // the games won, counted by the match
-        begin_game_record();
-        reset_player(current_game->players[0]);
-        reset_player(current_game->players[1]);
+        begin_match_game({0, 0});
         play_match();
         return 0;
     }

@@ -19,7 +19,6 @@ constexpr int DROP_GUARD_MS = 100;       // drop keys ignored on a new piece
 constexpr int PAUSE_GUARD_MS = 500;      // keys dropped after pausing
 constexpr int LOCK_CARRY_MAX_MS = 156;   // longest lock delay carried over a slide
 constexpr int MAX_SOFT_DROP_PAUSE_MS = 10;
-constexpr KeyCode KEY_CODE_MASK = 0x7F;  // a key code without the player bits
 
 // Flags of handle_game_key and wait_and_handle_keys.
 enum KeyActionFlags : uint8_t {

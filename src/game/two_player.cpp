@@ -86,13 +86,18 @@ bool score_match_game(int result)
     return result != DRAW_RESULT && player_at(result - 1).score == WINS_TO_MATCH;
 }
 
+void begin_match_game(const std::array<int32_t, 2>& wins)
+{
+    for (int i = 0; i < 2; ++i)
+        player_at(i).score = wins[i];   // a player's score counts the games won
+    begin_game_record();
+    reset_player(player_at(0));
+    reset_player(player_at(1));
+}
+
 void play_one_match_game(const std::array<int32_t, 2>& wins)
 {
-    begin_game_record();
-    for (int i = 0; i < 2; ++i) {
-        player_at(i).score = wins[i];
-        reset_player(player_at(i));
-    }
+    begin_match_game(wins);
     draw_two_player_screen();
     int result = play_match_game();
     if (result == NO_RESULT)

@@ -49,6 +49,9 @@ inline TwoPlayerState duel{};
 
 void reset_two_player();
 
+// The first game of a match, or one played alone: the games won so far,
+// its record begun, fresh fields (the screen is drawn after).
+void begin_match_game(const std::array<int32_t, 2>& wins);
 int play_match();                         // 1 a player won the match, 0 the players stopped
 int play_match_game();                    // the winner (1, 2), DRAW_RESULT or NO_RESULT
 bool score_match_game(int result);        // counts and shows a game's result; true: the match is decided

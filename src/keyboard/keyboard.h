@@ -51,11 +51,13 @@ enum ReadMode : uint16_t {
 // (Ctrl+L only draws again).
 constexpr KeyCode KEY_SCREEN_CHANGED = 0x1000 | KEY_REDRAW;
 
+constexpr KeyCode KEY_CODE_MASK = 0x7F;   // a key code without the player bits
+constexpr KeyCode PLAYER_BITS = READ_PLAYER1 | READ_PLAYER2;
+
 // Whether a read can give this code: a key byte or an action in the low 8
 // bits with at most one player's bit, or KEY_SCREEN_CHANGED.
 constexpr bool is_read_key(KeyCode key)
 {
-    constexpr KeyCode PLAYER_BITS = READ_PLAYER1 | READ_PLAYER2;
     bool one_player = (key & PLAYER_BITS) != PLAYER_BITS;
     return key == KEY_SCREEN_CHANGED || ((key & 0xFF) != 0 && (key & ~(0xFF | PLAYER_BITS)) == 0 && one_player);
 }

@@ -89,8 +89,6 @@ inline KeySource& local_source()
     return keyboard.sources[LOCAL_SOURCE];
 }
 
-constexpr int PLAYER_BITS = BIND_PLAYER1 | BIND_PLAYER2;
-
 // A key's bytes as a slot holds them: the first in the low 8 bits.
 inline uint16_t key_of(const uint8_t bytes[2])
 {

@@ -41,8 +41,7 @@ void set_up_shown_game(const GameSettings& settings, Game& game)
     current_game = &game;
     set_layout_two_players(is_two_player_game());
     set_layout_menus(false);
-    if (drawing.bg_dot == 0)
-        set_bg_dot(DOT_CHAR);   // no setting read: the dots the game shows
+    default_bg_dot();   // as the game shows the field
     push_screen_painter(paint_game_screen);
     hide_title();
 }

@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr int KEY_CODE_BITS = 0x7F;   // a key code without the player bits
 constexpr std::string_view HIDE_CURSOR = "\033[?25l";
 constexpr uint32_t IDLE_SHOWN_MS = 1000;
 
@@ -121,7 +120,7 @@ bool take_watcher_key(KeyCode key, uint32_t up_to)
         repaint_screen();
         return true;
     }
-    switch (key & KEY_CODE_BITS) {
+    switch (key & KEY_CODE_MASK) {
     case KEY_SPACE:
     case KEY_PAUSE:
         restart_pace(up_to);
