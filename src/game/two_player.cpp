@@ -256,8 +256,6 @@ int read_duel_key(int& who)
     who = 0;
     if (key == 0)
         return -1;
-    if (key == KEY_SCREEN_CHANGED)
-        return pause_match();
     if (key & READ_PLAYER2)
         who = 1;
     const DuelTimers& timers = duel.timers[who];
@@ -266,14 +264,18 @@ int read_duel_key(int& who)
     return handle_game_key(key, waiting ? KEYS_NO_MOVES : 0);
 }
 
-int pause_match()
+int pause_match(bool repaint)
 {
+    int16_t paused_at = time_stamp(0);
     current_game->state = GAME_PAUSED;
-    repaint_screen();   // the paused fields: the game is paused now
-    KeyCode key = game_key_repainting(0);   // any key resumes, as the pause says
-    current_game->state = GAME_RUNNING;
-    if (handle_game_key(key, KEYS_NO_MOVES) == -2)
+    if (repaint)
+        repaint_screen();   // the paused fields: the game is paused now
+    else
+        show_match_pause(pause_question());
+    // Any key of the keyboard ends it, bound or not, as the pause says.
+    if (end_pause(paused_at, 0) == -2)
         return -2;
+    current_game->state = GAME_RUNNING;
     draw_field(1, FIELD_HEIGHT - 1);
     draw_field(2, FIELD_HEIGHT - 1);
     finish_area(AREA_SCREEN);

@@ -278,7 +278,7 @@ TEST(ScreenReplayVerify, UnreadableFilesGiveStatusTwoAndOneLineNamingEach)
     ProgramDir dir;
     ASSERT_TRUE(dir.ready());
     const std::string damaged = dir.directory() + "/damaged.replay";
-    write_file(damaged, "blokfall replay 1\nmode 99\n");
+    write_file(damaged, "blokfall replay 2\nmode 99\n");
     const std::string folder = dir.directory() + "/folder.replay";
     fs::create_directory(folder);
     const std::string empty = dir.directory() + "/empty.replay";
