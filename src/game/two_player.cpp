@@ -46,6 +46,16 @@ void reset_players_for_next_game()
     }
 }
 
+// A match started on a terminal too narrow for its two fields shows what it
+// needs until the terminal grows, as a shrink during the match does.
+void draw_match_screen()
+{
+    if (screen_fits())
+        draw_two_player_screen();
+    else
+        repaint_screen();
+}
+
 }  // namespace
 
 void reset_two_player()
@@ -55,7 +65,7 @@ void reset_two_player()
 
 int play_match()
 {
-    draw_two_player_screen();
+    draw_match_screen();
     bool decided = false;
     for (;;) {
         int result = play_match_game();
@@ -98,7 +108,7 @@ void begin_match_game(const std::array<int32_t, 2>& wins)
 void play_one_match_game(const std::array<int32_t, 2>& wins)
 {
     begin_match_game(wins);
-    draw_two_player_screen();
+    draw_match_screen();
     int result = play_match_game();
     if (result == NO_RESULT)
         end_game_record(false, NO_WINNER);

@@ -295,3 +295,31 @@ TEST_F(ScreenMatch, ATooNarrowTerminalSaysWhatTheMatchNeedsUntilItGrows)
     EXPECT_TRUE(screen.wait_until([&] { return pieces_in_both_fields() && !shows("-- PAUSE --"); })) << screen.dump();
     EXPECT_TRUE(quits_from_game(screen));
 }
+
+// Started from the command line on a terminal too narrow for two fields, the
+// match says what it needs from its first screen, then plays once the
+// terminal has grown.
+TEST(ScreenMatchStart, ATooNarrowTerminalSaysWhatTheMatchNeedsFromTheStart)
+{
+    PtyScreen screen{40, 20};
+    ASSERT_TRUE(screen.program_dir().ready());
+    screen.program_dir().write_config("mode=2\n");
+    ASSERT_TRUE(screen.start({"nomenu"}, GAME_ENV));
+    ASSERT_TRUE(screen.wait_for_text("Too small: need 58x20")) << screen.dump();
+    ASSERT_TRUE(screen.wait_for_quiet(200));
+    EXPECT_EQ(screen.dump().find("PRESS KEY"), std::string::npos) << screen.dump();
+    EXPECT_EQ(screen.dump().find("Wins"), std::string::npos) << screen.dump();
+    screen.send("k");   // dropped: there is no screen for it
+    screen.resize(COLUMNS, 24);
+    ASSERT_TRUE(screen.wait_until([&] {
+        return screen.text_at(FIELD_TOP + 1, PANEL_LEFT + 4, 4) == "Wins" &&
+               screen.dump().find("Too small") == std::string::npos;
+    })) << screen.dump();
+    ASSERT_TRUE(screen.wait_for_text("PRESS KEY")) << screen.dump();
+    ASSERT_TRUE(screen.wait_for_quiet(100));
+    screen.send("k");
+    EXPECT_TRUE(screen.wait_until([&] {
+        return falling_cells(screen, 1).size() == 4 && falling_cells(screen, 2).size() == 4;
+    })) << screen.dump();
+    EXPECT_TRUE(quits_from_game(screen));
+}
