@@ -269,9 +269,10 @@ int read_duel_key(int& who)
     if (key & READ_PLAYER2)
         who = 1;
     const DuelTimers& timers = duel.timers[who];
-    // The entry delay and the clear effect take no moves.
+    // The entry delay and the clear effect take no moves and, as in the
+    // one-player game, no pause.
     bool waiting = timers.hold_ms != 0 && (timers.fall_ms != 0 || timers.clearing_rows[0] != 0);
-    return handle_game_key(key, waiting ? KEYS_NO_MOVES : 0);
+    return handle_game_key(key, waiting ? KEYS_WHILE_WAITING : 0);
 }
 
 int pause_match(bool repaint)
