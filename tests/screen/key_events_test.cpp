@@ -93,8 +93,7 @@ TEST(ScreenKeyEvents, HeldLeftRepeatsWhileTheOtherPlayerPressesKeys)
     ASSERT_TRUE(screen.wait_until([&] { return leftmost(screen, 1) == 0; }, 3000)) << screen.dump();
     EXPECT_EQ(leftmost(screen, 2), start2 + 2);
     screen.send(LEFT_RELEASE);
-    screen.send(tap('q'));
-    EXPECT_TRUE(exits_cleanly(screen));
+    EXPECT_TRUE(quits_from_game(screen, tap('q')));
     EXPECT_TRUE(off_after_on(screen.written()));
 }
 
@@ -195,7 +194,6 @@ TEST(ScreenKeyEvents, ATerminalThatDoesNotAnswerPlaysAsBefore)
         return column >= 0 && column != start - 1;
     };
     EXPECT_FALSE(screen.wait_until(moved_again, 400)) << screen.dump();
-    screen.send("q");
-    EXPECT_TRUE(exits_cleanly(screen));
+    EXPECT_TRUE(quits_from_game(screen));
     EXPECT_EQ(screen.written().find("\033[<u"), std::string::npos);
 }

@@ -20,6 +20,24 @@
     return ::testing::AssertionSuccess();
 }
 
+::testing::AssertionResult press_twice(PtyScreen& screen, std::string_view key, std::string_view question)
+{
+    screen.send(key);
+    if (!screen.wait_for_text(question))
+        return ::testing::AssertionFailure() << "no \"" << question << "\"\n" << screen.dump();
+    constexpr int PAUSE_GUARD_MS = 500;   // as the game's
+    if (!screen.wait_for_quiet(PAUSE_GUARD_MS + 100))
+        return ::testing::AssertionFailure() << "the paused game kept drawing\n" << screen.dump();
+    screen.send(key);
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult quits_from_game(PtyScreen& screen, std::string_view key)
+{
+    ::testing::AssertionResult asked = press_twice(screen, key, "q again quits");
+    return asked ? exits_cleanly(screen) : asked;
+}
+
 void under_job_control()
 {
     int ready[2];

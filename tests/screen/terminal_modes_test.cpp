@@ -185,8 +185,7 @@ TEST(ScreenTerminalModes, CtrlSDoesNotFreezeTheFallingPiece)
     std::string before = screen.dump();
     // Gravity on level 0 moves the piece within a second.
     EXPECT_TRUE(screen.wait_until([&] { return screen.dump() != before; }, 3000)) << before;
-    screen.send("q");
-    EXPECT_TRUE(exits_cleanly(screen));
+    EXPECT_TRUE(quits_from_game(screen));
 }
 
 TEST(ScreenTerminalModes, BackspaceLeavesTheGameAndTheSetupMenu)
@@ -202,7 +201,8 @@ TEST(ScreenTerminalModes, BackspaceLeavesTheGameAndTheSetupMenu)
     ASSERT_TRUE(screen.wait_until([&] { return screen.dump().find("PRESS KEY") == std::string::npos; }))
         << screen.dump();
 
-    screen.send(BACKSPACE);
+    // In the game it asks first; in the menu, where nothing is lost, it does not.
+    ASSERT_TRUE(press_twice(screen, BACKSPACE, "Esc again leaves"));
     ASSERT_TRUE(wait_for_setup_menu(screen)) << screen.dump();
     screen.send(BACKSPACE);
     ASSERT_TRUE(wait_for_main_menu(screen)) << screen.dump();
