@@ -304,3 +304,38 @@ TEST(ScreenTerminalModes, DumbTerminalGetsOneLineAndStatusOne)
     EXPECT_EQ(screen.written().find('\033'), std::string::npos) << "no escape sequence";
     EXPECT_FALSE(settings_changed(screen));
 }
+
+// A size from the environment overrides the window's, so one below the
+// minimum could never fit: one line and status 1 instead of "Too small"
+// for good. A value that is no whole number is no size: the window's serves.
+TEST(ScreenTerminalModes, GivenSizeBelowTheMinimumGetsOneLineAndStatusOne)
+{
+    struct Case {
+        const char* name;
+        const char* value;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"COLUMNS", "30", "blokfall: COLUMNS=30 is fewer than the 32 columns the game needs"},
+        {"LINES", "12", "blokfall: LINES=12 is fewer than the 20 lines the game needs"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PtyScreen screen(COLUMNS, ROWS);
+        EnvVars env = GAME_ENV;
+        env.push_back({c.name, c.value});
+        ASSERT_TRUE(screen.start({"nomenu"}, env));
+        EXPECT_TRUE(exits_cleanly(screen, 1));
+        EXPECT_EQ(screen.row_text(0), c.line) << screen.dump();
+        EXPECT_EQ(screen.row_text(1), "") << screen.dump();
+        EXPECT_FALSE(settings_changed(screen));
+    }
+    PtyScreen screen(COLUMNS, ROWS);
+    EnvVars env = GAME_ENV;
+    env.push_back({"COLUMNS", "1e9"});
+    ASSERT_TRUE(screen.start({"nomenu"}, env));
+    ASSERT_TRUE(wait_until_running(screen));
+    EXPECT_TRUE(screen.wait_for_text("PRESS KEY")) << screen.dump();
+    screen.send("q");
+    EXPECT_TRUE(exits_cleanly(screen));
+}
