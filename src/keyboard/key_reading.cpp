@@ -250,8 +250,7 @@ void keep_screen_change()
 
 SourceKey take_screen_change(int mode)
 {
-    auto active_end = keyboard.sources.begin() + keyboard.active_sources;
-    if (std::any_of(keyboard.sources.begin(), active_end, busy_with_input)) {
+    if (any_source(busy_with_input)) {
         keep_screen_change();
         return {0, LOCAL_SOURCE};
     }

@@ -24,11 +24,6 @@ struct WaitLimit {
     uint32_t ends_at = 0;   // tick_count when it passes, once counting
 };
 
-bool any_source(bool (*holds)(const KeySource&))
-{
-    return std::any_of(keyboard.sources.begin(), keyboard.sources.begin() + keyboard.active_sources, holds);
-}
-
 bool question_open(const KeySource& source)
 {
     return source.question.open;
@@ -130,6 +125,11 @@ std::optional<SourceKey> end_of_wait(WaitLimit& limit, int mode)
 }
 
 }  // namespace
+
+bool any_source(bool (*holds)(const KeySource&))
+{
+    return std::any_of(keyboard.sources.begin(), keyboard.sources.begin() + keyboard.active_sources, holds);
+}
 
 SourceKey wait_sources(int time_limit_ms, int mode)
 {

@@ -118,6 +118,7 @@ void flush_source(KeySource& source);          // flush_keys for one input
 SourceKey wait_sources(int time_limit_ms, int mode);
 
 // What the wait looks at and sleeps for.
+bool any_source(bool (*holds)(const KeySource&));   // holds is true for an active source
 int terminal_byte(KeySource& source);          // a byte waiting on the source's terminal, -1 none
 bool key_half_read(const KeySource& source);   // an escape sequence is open
 int ms_to_escape_timeout(const KeySource& source);  // -1 when no key is half read
