@@ -15,6 +15,7 @@
 
 #include "keyboard/keyboard_internal.h"
 #include "support/fake_platform.h"
+#include "support/fuzz_bytes.h"
 #include "support/program_state.h"
 
 #include <array>
@@ -34,13 +35,6 @@ constexpr std::array<std::string_view, 30> SEQUENCES = {
 constexpr std::array<int, 4> READ_MODES = {READ_GENERAL, READ_GAME | READ_GENERAL, READ_GAME, READ_RAW};
 constexpr int READ_LIMIT_MS = 100;
 
-struct Bytes {
-    const uint8_t* data;
-    size_t size;
-    uint8_t next() { return size == 0 ? 0 : (--size, *data++); }
-    bool empty() const { return size == 0; }
-};
-
 void bind_player_two_keys()
 {
     const uint8_t j[2] = {'j', 0};
@@ -50,7 +44,7 @@ void bind_player_two_keys()
 }
 
 // Puts the script's input on the fake platform's clock; the time of its end.
-uint32_t script_input(Bytes& bytes)
+uint32_t script_input(FuzzBytes& bytes)
 {
     uint32_t at = fake_now();
     while (!bytes.empty()) {
@@ -82,7 +76,7 @@ uint32_t script_input(Bytes& bytes)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    Bytes bytes{data, size};
+    FuzzBytes bytes{data, size};
     fake_reset();
     reset_program_state();
     bind_player_two_keys();
