@@ -390,6 +390,7 @@ TEST_F(SingleGame, QTwiceQuitsTheProgram)
 TEST_F(SingleGame, HeldKeyMovesThePieceUntilAPauseForgetsIt)
 {
     local_source().key_events = true;
+    local_source().event_types_seen = true;   // a terminal that has sent a release
     enter(PIECE_T);
     const int x = player.piece.x;
     push_at(0, "\x1b[D");         // left pressed and never released

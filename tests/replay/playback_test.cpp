@@ -95,6 +95,7 @@ protected:
         seed_random(SEED);
         record_games(keep);
         local_source().key_events = game.key_events;
+        local_source().event_types_seen = game.key_events;
         fake_set_oversleep(game.oversleep_ms);
         for (int i = 0; i < games; ++i) {
             uint32_t start = fake_now();
