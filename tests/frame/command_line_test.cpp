@@ -482,6 +482,20 @@ TEST_F(CommandLineDeathTest, HiscoresAlonePrintsTheListWithStatusZero)
     EXPECT_EXIT(run_until_exit({"hiscore"}), testing::ExitedWithCode(0), exactly(list));
 }
 
+// A FIFO or a device given for its highscores is not opened, where a read
+// could wait forever or without end.
+TEST_F(CommandLineDeathTest, HiscoresFileThatIsNotARegularFileEndsWithStatusOne)
+{
+    config_file.path = "/games/blokfall.cfg";
+    fake_set_not_regular("/games/fifo");
+    EXPECT_EXIT(
+        {
+            std::atexit([] { std::fputs(fake_error_output().c_str(), stderr); });
+            run({"-hiscores", "/games/fifo", "-level", "4"});
+        },
+        testing::ExitedWithCode(1), exactly("blokfall: /games/fifo is not a regular file\n"));
+}
+
 // ---- Help ------------------------------------------------------------------
 
 TEST_F(HelpText, GeneralHelpLinesUpAtColumnEighteen)

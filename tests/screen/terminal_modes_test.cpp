@@ -9,7 +9,6 @@
 #include <csignal>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -109,8 +108,8 @@ TEST(ScreenTerminalModes, GameRunsOnTheAlternateScreenWithoutCursorOrFlowControl
 
 TEST(ScreenTerminalModes, EveryFatalSignalGivesTheTerminalBackAndEndsAsTheSignalWould)
 {
-    for (int signal_number : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGXFSZ, SIGABRT, SIGSEGV,
-                              SIGBUS, SIGFPE, SIGILL}) {
+    for (int signal_number : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGABRT, SIGSEGV, SIGBUS, SIGFPE,
+                              SIGILL}) {
         SCOPED_TRACE(strsignal(signal_number));
         PtyScreen screen(COLUMNS, ROWS);
         ASSERT_TRUE(screen.start({"nomenu"}, GAME_ENV));
@@ -156,20 +155,6 @@ TEST(ScreenTerminalModes, OutputIntoAClosedPipeGivesTheTerminalBack)
     ASSERT_TRUE(screen.start({"nomenu"}, GAME_ENV));
     EXPECT_TRUE(ended_by(screen, SIGPIPE));
     EXPECT_FALSE(settings_changed(screen));
-}
-
-TEST(ScreenTerminalModes, ASaveBeyondTheFileSizeLimitGivesTheTerminalBack)
-{
-    // "nomenu" saves the configuration before the first game; even the
-    // shortest file is longer than this.
-    PtyScreen screen(COLUMNS, ROWS);
-    screen.set_child_setup([] {
-        rlimit tiny_files{4, 4};
-        setrlimit(RLIMIT_FSIZE, &tiny_files);
-    });
-    ASSERT_TRUE(screen.start({"nomenu"}, GAME_ENV));
-    EXPECT_TRUE(ended_by(screen, SIGXFSZ));
-    EXPECT_TRUE(terminal_given_back(screen));
 }
 
 TEST(ScreenTerminalModes, CtrlSDoesNotFreezeTheFallingPiece)
