@@ -324,7 +324,7 @@ TEST_F(ConfigBindings, InvalidBindingsStayOptionsAndAreWrittenBackUnchanged)
 {
     read_text("[stdin]\nhdrop= \nleft=33\nright=ABCD\nup=UPX\njump=LFT\np=LFT\np1=LFT\ndown=0G\n");
     EXPECT_EQ(keyboard.bindings, BindingTable{});
-    EXPECT_EQ(config_file_text(), "[stdin]\ndown=0G\np1=LFT\np=LFT\njump=LFT\nup=UPX\nright=ABCD\nleft=33\nhdrop=\n");
+    EXPECT_EQ(config_file_text(), "[stdin]\nhdrop=\nleft=33\nright=ABCD\nup=UPX\njump=LFT\np=LFT\np1=LFT\ndown=0G\n");
 }
 
 TEST_F(ConfigBindings, WrittenInSetAndActionOrder)
@@ -475,7 +475,9 @@ TEST_F(ConfigFile, ReadDoesNothingWhileTheStoreHoldsOptions)
     EXPECT_EQ(store_meaning(), std::vector<std::string>{"/mode=I:2"});
 }
 
-TEST_F(ConfigFile, SaveWritesTheStoreInListOrderAndEmptiesIt)
+// Options in the order they were set (as read lines in the file's order);
+// a section made since the file was read comes first.
+TEST_F(ConfigFile, SaveWritesTheOptionsInTheOrderTheyCameAndEmptiesTheStore)
 {
     set_option("term", "bg", 1, OPT_INT);
     set_option("player1", "level", 3, OPT_INT);
@@ -486,10 +488,10 @@ TEST_F(ConfigFile, SaveWritesTheStoreInListOrderAndEmptiesIt)
     bind_key(left, BIND_LEFT);
     ASSERT_EQ(save_config(LockWait::ON_SCREEN), 1);
     EXPECT_EQ(file_contents(path),
-              "mode=2\nlevel=5\n"
+              "level=5\nmode=2\n"
               "[stdin]\nleft=j\n"
               "[player1]\nlevel=3\n"
-              "[term]\nblock=[]\nbg=1\n");
+              "[term]\nbg=1\nblock=[]\n");
     EXPECT_TRUE(store_is_empty());
 }
 
@@ -528,11 +530,11 @@ TEST_F(ConfigFile, RoundTripKeepsWhatTheFileMeans)
         expect_same_entries(highscore_table[i], table[i]);
 }
 
-// A run that changes nothing writes nothing, over runs, also with the
-// sections in an order a save would not make them in.
+// A run that changes nothing writes nothing, over runs: sections and the
+// lines in them keep the file's order.
 TEST_F(ConfigFile, SavesKeepTheFilesSectionOrder)
 {
-    const std::string file = "level=2\n[term]\nbg=1\n[stdin]\nleft=j\n[player1]\nlevel=3\n";
+    const std::string file = "level=2\nmode=1\n[term]\nbg=1\nblock=[]\n[stdin]\nleft=j\n[player1]\nlevel=3\n";
     write_file(path, file);
     for (int run = 1; run <= 3; ++run) {
         SCOPED_TRACE(testing::Message() << "run " << run);
@@ -546,7 +548,8 @@ TEST_F(ConfigFile, SavesKeepTheFilesSectionOrder)
     read_config();
     set_option("player2", "level", 4, OPT_INT);
     ASSERT_EQ(save_config(LockWait::ON_SCREEN), 1);
-    EXPECT_EQ(file_contents(path), "level=2\n[player2]\nlevel=4\n[term]\nbg=1\n[stdin]\nleft=j\n[player1]\nlevel=3\n");
+    EXPECT_EQ(file_contents(path),
+              "level=2\nmode=1\n[player2]\nlevel=4\n[term]\nbg=1\nblock=[]\n[stdin]\nleft=j\n[player1]\nlevel=3\n");
 }
 
 // A save in place that was cut short leaves line feeds behind the new

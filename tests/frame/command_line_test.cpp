@@ -381,6 +381,9 @@ TEST_F(CommandLine, BlockAndBgdotStoreTheirTextInFourBytes)
         {{"-block", "[]b"}, "block", "[]b\0"s, "[]b"},
         {{"-block", " #"}, "block", "\x1f#\0\0"s, "\x1f#"},
         {{"-block", "abcde"}, "block", "abcd"s, "abcd"},
+        // Blanks at the end, which the file's reading would trim.
+        {{"-block", "ab "}, "block", "ab_\0"s, "ab_"},
+        {{"-block", "abc "}, "block", "abc\0"s, "abc"},
         {{"-bgdot", "."}, "bgdot", ".\0_\0"s, "."},
         {{"block=ab"}, "block", "ab_\0"s, "ab_"},
     };
@@ -438,6 +441,17 @@ TEST_F(CommandLineDeathTest, KeyRepeatTimesOutsideTheirLimitsEndWithStatusOne)
         EXPECT_EXIT(run_until_exit(words), testing::ExitedWithCode(1),
                     exactly("Invalid argument for option \"" + option + "\".  \n"))
             << joined(words);
+    }
+}
+
+// A control byte in a text the file keeps on one line.
+TEST_F(CommandLineDeathTest, BlockTextWithAControlByteEndsWithStatusOne)
+{
+    for (const char* text : {"a\nb", "\r", "x\x1a", "\t#", "[\x7f"}) {
+        EXPECT_EXIT(run_until_exit({"-block", text}), testing::ExitedWithCode(1),
+                    exactly("Invalid argument for option \"block\".  \n"));
+        EXPECT_EXIT(run_until_exit({"-bgdot", text}), testing::ExitedWithCode(1),
+                    exactly("Invalid argument for option \"bgdot\".  \n"));
     }
 }
 

@@ -63,6 +63,7 @@ struct FakePlatform {
     bool lock_unavailable = false;          // no lock can be opened at all
     std::deque<ScreenEvent> screen_events;
     uint32_t oversleep_ms = 0;              // how late a wait that runs out wakes
+    bool throw_at_exit = false;             // platform_exit throws FakeExit
 };
 
 FakePlatform fake;
@@ -180,6 +181,7 @@ void fake_set_input_terminal(bool is_terminal) { fake.input_is_terminal = is_ter
 void fake_set_erase_byte(int byte) { fake.erase_byte = byte; }
 const std::string& fake_error_output() { return fake.error_output; }
 void fake_end_session_at(uint32_t end_ms) { fake.session_end_ms = end_ms; }
+void fake_throw_at_exit() { fake.throw_at_exit = true; }
 const std::vector<FakeWaitMark>& fake_wait_marks() { return fake.wait_marks; }
 void fake_set_executable(const std::string& path) { fake.executable = path; }
 const std::vector<std::string>& fake_file_log() { return fake.file_log; }
@@ -347,9 +349,11 @@ bool platform_make_directories(const std::string& path)
 void platform_set_last_words(void (*)()) {}
 
 // A real exit, so that death tests see the status and what the exit
-// handlers print.
+// handlers print; or, for a fuzz run that must go on, a FakeExit.
 void platform_exit(int status)
 {
+    if (fake.throw_at_exit)
+        throw FakeExit{status};
     std::exit(status);
 }
 

@@ -72,3 +72,10 @@ struct FakeWaitMark {
 };
 void fake_end_session_at(uint32_t end_ms);
 const std::vector<FakeWaitMark>& fake_wait_marks();
+
+// From now on until the next reset, platform_exit throws FakeExit with its
+// status instead of ending the process, for a fuzz run that goes on.
+struct FakeExit {
+    int status;
+};
+void fake_throw_at_exit();
