@@ -122,8 +122,9 @@ bool platform_file_writable(const std::string& path);
 // to a page (4 KB). On a failure the old bytes are put back as far as the
 // system lets them. False when the file was not replaced, also for
 // anything but a regular file or a missing one. Callers hold the lock of
-// platform_lock_file, so that no two processes use the temporary name at
-// once.
+// platform_open_lock, so that no two processes use the temporary name at
+// once. SIGXFSZ is ignored from the first call on, so that a file size
+// limit fails a write as a full disk does.
 bool platform_replace_file(const std::string& path, std::string_view bytes);
 
 // The exclusive advisory lock for the file at path (links followed), as a
