@@ -82,7 +82,8 @@ inline LocaleCodeset locale_codeset = LocaleCodeset::UNNAMED;
 // Store operations.
 ConfigSection* find_section(std::string_view name, ConfigSection** previous = nullptr);
 ConfigSection* get_section(std::string_view name);  // creates a missing section at the front
-ConfigSection* add_section(std::string_view name);  // a new section at the front, unlooked-for
+// A new section, unlooked-for, behind after (null: at the front).
+ConfigSection* add_section(std::string_view name, ConfigSection* after = nullptr);
 std::unique_ptr<ConfigOption> new_option(std::string_view key, OptionArg value, OptionKind kind);
 void add_option(std::string_view key, OptionArg value, OptionKind kind, ConfigSection* section);  // null: root
 ConfigOption* first_option(std::string_view name);
@@ -180,9 +181,10 @@ void read_colour_line(const ParsedLine& line);
 //
 // The configuration file and highscore files are read as DOS text: carriage
 // returns are dropped and a byte 26 ends the input. A file is read whole
-// into memory first, up to TEXT_FILE_LIMIT bytes.
+// into memory first, up to TEXT_FILE_LIMIT bytes; only a regular file is
+// read at all, so a device that never ends cannot hold a read up.
 
-constexpr size_t TEXT_FILE_LIMIT = size_t{64} << 20;  // bytes; no real file comes near
+constexpr size_t TEXT_FILE_LIMIT = size_t{1} << 20;  // bytes; ten highscores and every setting need a few KB
 constexpr uint8_t DOS_END_OF_FILE = 26;  // a text read stops at this byte
 
 // The file's bytes up to limit, or nothing when it cannot be opened.

@@ -24,6 +24,9 @@ struct ReadState {
     bool in_bindings;        // inside "[stdin]"
     bool in_colours;         // inside "[tcolors]", which is not in the store
     SectionIndex sections;
+    // The section the file brought in last: the next new one goes behind
+    // it, so that the store, and the next save, keeps the file's order.
+    ConfigSection* last_added;
 };
 
 SectionIndex index_sections()
@@ -35,14 +38,14 @@ SectionIndex index_sections()
 }
 
 // A name already in the store selects that section, as get_section would.
-ConfigSection* section_named(SectionIndex& index, std::string_view name)
+ConfigSection* section_named(ReadState& state, std::string_view name)
 {
-    auto found = index.find(name);
-    if (found != index.end())
+    auto found = state.sections.find(name);
+    if (found != state.sections.end())
         return found->second;
-    ConfigSection* section = add_section(name);
-    index.emplace(section->name, section);
-    return section;
+    state.last_added = add_section(name, state.last_added);
+    state.sections.emplace(state.last_added->name, state.last_added);
+    return state.last_added;
 }
 
 void enter_section(ReadState& state, std::string_view name)
@@ -50,7 +53,7 @@ void enter_section(ReadState& state, std::string_view name)
     state.in_bindings = name == BINDINGS_SECTION;
     state.in_colours = name == COLOURS_SECTION;
     if (!state.in_colours)
-        state.section = section_named(state.sections, name);
+        state.section = section_named(state, name);
 }
 
 void take_key_line(const ReadState& state, const ParsedLine& line)
@@ -155,7 +158,7 @@ void make_config_directory()
 
 void read_config_lines(LineSource& source)
 {
-    ReadState state{&config_store.root, false, false, index_sections()};
+    ReadState state{&config_store.root, false, false, index_sections(), &config_store.root};
     read_lines_into(state, source);
     keep_last_lines();
 }

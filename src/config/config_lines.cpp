@@ -3,6 +3,8 @@
 
 #include "config/config.h"
 
+#include <vector>
+
 #include "drawing/drawing.h"   // up: the stored appearance is applied to the drawing state here
 #include "keyboard/keyboard.h"
 
@@ -291,7 +293,14 @@ void append_key_value(const KeyBytes& bytes, int length, std::string& text)
 
 void write_options(const ConfigSection& section, std::string& text)
 {
-    for (const ConfigOption* option = section.first_option.get(); option; option = option->next.get()) {
+    // The list holds the newest option first (a read adds each line in
+    // front): written from its end, the lines keep the file's order, and
+    // options set since then follow.
+    std::vector<const ConfigOption*> options;
+    for (const ConfigOption* option = section.first_option.get(); option; option = option->next.get())
+        options.push_back(option);
+    for (auto it = options.rbegin(); it != options.rend(); ++it) {
+        const ConfigOption* option = *it;
         text += option->key;
         text += '=';
         if (option->kind == OPT_INT)

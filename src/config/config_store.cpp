@@ -58,13 +58,15 @@ ConfigSection* get_section(std::string_view name)
     return add_section(name);
 }
 
-ConfigSection* add_section(std::string_view name)
+ConfigSection* add_section(std::string_view name, ConfigSection* after)
 {
+    if (!after)
+        after = &config_store.root;
     auto section = std::make_unique<ConfigSection>();
     section->name = name;
-    section->next = std::move(config_store.root.next);
-    config_store.root.next = std::move(section);
-    return config_store.root.next.get();
+    section->next = std::move(after->next);
+    after->next = std::move(section);
+    return after->next.get();
 }
 
 std::unique_ptr<ConfigOption> new_option(std::string_view key, OptionArg value, OptionKind kind)

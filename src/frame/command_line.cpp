@@ -139,18 +139,28 @@ void drop_empty_bgdot()
         remove_option(TERM_SECTION, "bgdot");
 }
 
-// The four value bytes of a "block" or "bgdot" text.
+// The four value bytes of a "block" or "bgdot" text. The file's reading
+// trims blanks at a value's end, so a blank third byte becomes the mark a
+// missing one gets and a blank fourth byte goes.
 OptionValue block_text(std::string_view str)
 {
     OptionValue text{};
     str.copy(text.data(), text.size());
     if (text[0] == ' ')
         text[0] = STORED_BLANK;
-    else if (text[2] == 0)
+    else if (text[2] == 0 || text[2] == ' ')
         text[2] = '_';  // a third character keeps digits such as 12 a text in the file
     if (str == "0")
         text[1] = ' ';
+    if (text[3] == ' ')
+        text[3] = 0;
     return text;
+}
+
+// Control bytes would break the line the file keeps the text on.
+bool fits_a_line(std::string_view str)
+{
+    return std::none_of(str.begin(), str.end(), [](char c) { return static_cast<uint8_t>(c) < ' ' || c == 127; });
 }
 
 // "color|mono" and "ascii|vt100": the first name switches the key on, the
@@ -241,6 +251,8 @@ int block_option(std::string_view option, OptionArgument argument)
 {
     if (!argument)
         option_error("Missing", option, "");
+    if (!fits_a_line(*argument))
+        option_error("Invalid", option, "");
     drop_empty_bgdot();
     OptionValue text = block_text(*argument);
     set_option(TERM_SECTION, option, std::string_view(text.data(), text.size()), OPT_TEXT4);

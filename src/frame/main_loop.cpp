@@ -27,7 +27,7 @@ constexpr int MODE_MENU_ENTRY_BIT = 8;   // a stored mode with this bit opens th
 int play_and_set_up_again()
 {
     set_menu_mode(0);
-    save_config();  // the file holds this series' options; the store is empty while games run
+    save_config(LockWait::ON_SCREEN);  // the file holds this series' options; the store is empty while games run
     do {
         hide_title();
     } while (run_game() == 1);  // 1: "Play again" after a one-player game

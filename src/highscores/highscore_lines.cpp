@@ -8,8 +8,14 @@ namespace {
 constexpr std::string_view SECTION_START = HISCORE_HEADER.substr(0, 8);
 
 // The file's first HIGHSCORE_FILE_LIMIT bytes; says so when there were more.
+// Anything but a regular file ends the run: it has no entries to give, and
+// reading one (a FIFO, a terminal) could wait forever.
 std::optional<std::string> read_highscore_file(const char* file_name)
 {
+    if (platform_file_kind(file_name) == FileKind::OTHER) {
+        platform_write_error(std::string("blokfall: ") + file_name + " is not a regular file\n");
+        platform_exit(EXIT_NOT_REGULAR_FILE);
+    }
     std::optional<std::string> text = read_text_file(file_name, HIGHSCORE_FILE_LIMIT + 1);
     if (text && text->size() > HIGHSCORE_FILE_LIMIT) {
         text->resize(HIGHSCORE_FILE_LIMIT);

@@ -128,7 +128,10 @@ void read_hiscore_section(LineSource& source);
 constexpr size_t HIGHSCORE_FILE_LIMIT = size_t{1} << 20;
 
 // Merges a bare list of entry lines, or else the "[hiscore]" section of a
-// configuration file; a file that cannot be opened adds nothing.
+// configuration file; a file that cannot be opened adds nothing, and
+// anything but a regular file ends the program with a line on standard
+// error and EXIT_NOT_REGULAR_FILE.
+constexpr int EXIT_NOT_REGULAR_FILE = 1;
 void merge_highscore_file(const char* file_name);
 // Merges the given file (none: null), then the configuration file's section;
 // true when the table is not empty afterwards.

@@ -86,13 +86,21 @@ void platform_set_last_words(void (*words)());
 // Whole files by path, as bytes: a file is read at once and replaced at once,
 // so no caller holds an open file.
 
+// Only a regular file (links followed) is ever read or replaced through
+// these calls: a device, a FIFO, a directory or a socket in its place is
+// left alone, and no open() of one can block.
+
+// What path names, links followed.
+enum class FileKind { MISSING, REGULAR, OTHER };
+FileKind platform_file_kind(const std::string& path);
+
 // The file's bytes up to its end, a read error or limit, whichever comes
-// first; nothing when it cannot be opened.
+// first; nothing when it cannot be opened or is not a regular file.
 std::optional<std::string> platform_read_file(const std::string& path, size_t limit);
 
-// False when path names a file that this process may not write (or that
-// cannot be looked at); true for a writable file and for a missing one,
-// which a replace creates.
+// False when path names a file that this process may not write, that is
+// not a regular file, or that cannot be looked at; true for a writable
+// file and for a missing one, which a replace creates.
 bool platform_file_writable(const std::string& path);
 
 // Puts bytes in place of the file at path. A symbolic link is followed:
@@ -100,21 +108,34 @@ bool platform_file_writable(const std::string& path);
 // temporary file beside it, under the fixed name path + ".tmp", is written
 // whole, synced and renamed over it, so the old file stays as it was
 // whatever fails; a temporary file left by a save that was killed is
-// overwritten. The new file keeps the old one's owner and permission bits; a
-// new file gets 0644 under the umask. Where no temporary file can be made or
-// given the old owner, or the rename is refused (a folder this process may
-// not write, another user's file), the file is rewritten in place: written,
-// synced and cut to its new length, and on a failure its old bytes are put
-// back as far as the system lets them. False when the file was not
-// replaced. Callers hold the lock of platform_lock_file, so that no two
-// processes use the temporary name at once.
+// overwritten, and a failed save removes its own. The new file keeps the
+// old one's owner and permission bits; a new file gets 0644 under the
+// umask. Where no temporary file can be made or given the old owner, or
+// the rename is refused (a folder this process may not write, another
+// user's file, something else under the temporary name), the file is
+// rewritten in place so that a kill at any moment leaves the old text or
+// the whole new one: first lengthened with line feeds to the new length,
+// then overwritten in one write with the new bytes followed by line feeds
+// up to the old length, then cut to the new length, with a sync after each
+// step. Bytes meant for this must be text in which trailing empty lines
+// mean nothing; one write is all or nothing under a kill for files of up
+// to a page (4 KB). On a failure the old bytes are put back as far as the
+// system lets them. False when the file was not replaced, also for
+// anything but a regular file or a missing one. Callers hold the lock of
+// platform_open_lock, so that no two processes use the temporary name at
+// once. SIGXFSZ is ignored from the first call on, so that a file size
+// limit fails a write as a full disk does.
 bool platform_replace_file(const std::string& path, std::string_view bytes);
 
-// Takes an exclusive advisory lock for the file at path (links followed),
-// waiting while another process holds it: a lock file path + ".lock" beside
-// it, or the file itself where no lock file can be made. The handle for
-// platform_unlock_file, or -1 when no lock could be taken.
-int platform_lock_file(const std::string& path);
+// The exclusive advisory lock for the file at path (links followed), as a
+// handle that platform_try_lock takes and platform_unlock_file lets go and
+// closes: a lock file path + ".lock" beside it, or, where that cannot be
+// made or is not a plain regular file (a link, a folder, a FIFO), the
+// folder that holds the file, which stays whatever the saves do to the
+// files in it. -1 when neither can be opened. Never waits.
+int platform_open_lock(const std::string& path);
+// Takes the lock; false while another process holds it. Never waits.
+bool platform_try_lock(int lock);
 void platform_unlock_file(int lock);
 
 // The names of the regular files in the folder at path, in no order; nothing

@@ -104,9 +104,11 @@ void drain_screen_event_pipe()
 
 // Every signal whose default action ends the process, with the real-time
 // signals SIGRTMIN..SIGRTMAX; each of them first gives the terminal back.
-constexpr int FATAL_SIGNALS[] = {SIGINT,  SIGTERM, SIGHUP,    SIGQUIT, SIGPIPE, SIGXFSZ, SIGABRT,
-                                 SIGSEGV, SIGBUS,  SIGFPE,    SIGILL,  SIGUSR1, SIGUSR2, SIGALRM,
-                                 SIGTRAP, SIGSYS,  SIGVTALRM, SIGPROF, SIGSTKFLT, SIGIO, SIGPWR};
+// SIGXFSZ is not among them: it is ignored from the moment the terminal is
+// taken or a file is written (platform_replace_file).
+constexpr int FATAL_SIGNALS[] = {SIGINT,  SIGTERM, SIGHUP,    SIGQUIT, SIGPIPE,   SIGABRT, SIGSEGV,
+                                 SIGBUS,  SIGFPE,  SIGILL,    SIGUSR1, SIGUSR2,   SIGALRM, SIGTRAP,
+                                 SIGSYS,  SIGVTALRM, SIGPROF, SIGSTKFLT, SIGIO,   SIGPWR};
 
 // Writes all bytes to fd, going on after a short write; false on an error.
 bool write_all(int fd, std::string_view bytes)
@@ -532,6 +534,9 @@ void platform_raw_mode_on(std::string_view enter_bytes, std::string_view leave_b
     if (screen_event_pipe[0] < 0 && pipe2(screen_event_pipe, O_NONBLOCK | O_CLOEXEC) != 0)
         screen_event_pipe[0] = screen_event_pipe[1] = -1;
     set_game_handlers(on_fatal_signal, on_stop_signal, on_continue_signal, on_size_change);
+    // Ignored as the saves ignore it, so that it never ends the program
+    // with the terminal held.
+    signal(SIGXFSZ, SIG_IGN);
     take_terminal_again();
 }
 
@@ -615,11 +620,6 @@ bool take_owner_and_mode(int fd, const std::string& target)
     return fchmod(fd, old.st_mode & 07777) == 0;
 }
 
-bool write_from_start(int fd, std::string_view bytes)
-{
-    return lseek(fd, 0, SEEK_SET) == 0 && write_all(fd, bytes);
-}
-
 // The atomic way: a temporary file written whole, then renamed over the
 // target. REFUSED when this way cannot be taken at all.
 TempResult replace_through_temp(const std::string& target, std::string_view bytes)
@@ -661,47 +661,109 @@ std::string read_up_to(int fd, size_t limit)
     return contents;
 }
 
-bool rewrite_open_file(int fd, std::string_view bytes)
+// Opens path (links followed) only when it is a regular file. O_NONBLOCK
+// keeps the open of a FIFO without a writer (or of a device that waits)
+// from blocking; a regular file then gets ordinary blocking reads back.
+int open_regular(const std::string& path, int flags, mode_t mode = 0)
 {
-    return write_from_start(fd, bytes) && fsync(fd) == 0 &&
-           ftruncate(fd, static_cast<off_t>(bytes.size())) == 0 && fsync(fd) == 0;
+    int fd = open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, mode);
+    if (fd < 0)
+        return -1;
+    struct stat status{};
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) ||
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
 }
 
-// For a file whose folder this process may not write: the same inode
-// rewritten. The old bytes are kept in memory to be put back should a step
-// fail; the part a failed write could not reach was never overwritten.
+FileKind kind_of(const std::string& path)
+{
+    struct stat status{};
+    if (stat(path.c_str(), &status) != 0)
+        return errno == ENOENT ? FileKind::MISSING : FileKind::OTHER;
+    return S_ISREG(status.st_mode) ? FileKind::REGULAR : FileKind::OTHER;
+}
+
+// Line feeds lengthen a text without changing what it says: a reader takes
+// them as empty lines at its end.
+constexpr char TEXT_PADDING = '\n';
+
+bool synced_write_at(int fd, off_t offset, std::string_view bytes)
+{
+    return lseek(fd, offset, SEEK_SET) == offset && write_all(fd, bytes) && fsync(fd) == 0;
+}
+
+bool synced_cut(int fd, size_t length)
+{
+    return ftruncate(fd, static_cast<off_t>(length)) == 0 && fsync(fd) == 0;
+}
+
+// Rewrites the open file of old_bytes so that a kill at any moment leaves
+// one of the two texts. The file first grows with padding to the longer
+// length, so that the one write of the new bytes needs no new space and
+// cannot end short for a full disk; what it leaves behind the new text is
+// padding too, until the cut.
+bool rewrite_open_file(int fd, const std::string& old_bytes, std::string_view bytes)
+{
+    size_t length = std::max(old_bytes.size(), bytes.size());
+    std::string padded(bytes);
+    padded.resize(length, TEXT_PADDING);
+    std::string growth(length - old_bytes.size(), TEXT_PADDING);
+    if (!growth.empty() && !synced_write_at(fd, static_cast<off_t>(old_bytes.size()), growth)) {
+        synced_cut(fd, old_bytes.size());
+        return false;
+    }
+    if (synced_write_at(fd, 0, padded) && synced_cut(fd, bytes.size()))
+        return true;
+    std::string old_padded(old_bytes);
+    old_padded.resize(length, TEXT_PADDING);
+    if (synced_write_at(fd, 0, old_padded))
+        synced_cut(fd, old_bytes.size());
+    return false;
+}
+
+// For a file whose folder this process may not write, or whose temporary
+// name is taken: the same inode rewritten.
 bool rewrite_in_place(const std::string& target, std::string_view bytes)
 {
-    int fd = open(target.c_str(), O_RDWR | O_CLOEXEC);
+    int fd = open_regular(target, O_RDWR);
     if (fd < 0)
         return false;
-    std::string old = read_up_to(fd, SIZE_MAX);
-    bool written = rewrite_open_file(fd, bytes);
-    if (!written)
-        rewrite_open_file(fd, old);
+    struct stat status{};
+    bool written = fstat(fd, &status) == 0 &&
+                   rewrite_open_file(fd, read_up_to(fd, static_cast<size_t>(status.st_size)), bytes);
     bool closed = close(fd) == 0;
     return written && closed;
 }
 
-// Opens the lock file beside target, or target itself where no lock file
-// can be made (a folder this process may not write, where saves rewrite
-// the file in place and it stays the same file).
+// The lock file beside target when it is a regular file of its own (not a
+// link, a folder or a FIFO, which O_NOFOLLOW and open_regular refuse); else
+// the folder, which stays whatever a save renames or rewrites in it. Never
+// the target itself, which a save may rename away.
 int open_lock_file(const std::string& target)
 {
     std::string lock_path = target + std::string(LOCK_SUFFIX);
-    int fd = open(lock_path.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, LOCK_FILE_MODE);
+    int fd = open_regular(lock_path, O_RDONLY | O_CREAT | O_NOFOLLOW, LOCK_FILE_MODE);
     if (fd >= 0) {
         fchmod(fd, LOCK_FILE_MODE);  // refused, harmlessly, on another user's lock file
         return fd;
     }
-    return open(target.c_str(), O_RDONLY | O_CLOEXEC);
+    std::string folder = directory_of(target);
+    return open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }
 
 }  // namespace
 
+FileKind platform_file_kind(const std::string& path)
+{
+    return kind_of(path);
+}
+
 std::optional<std::string> platform_read_file(const std::string& path, size_t limit)
 {
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = open_regular(path, O_RDONLY);
     if (fd < 0)
         return std::nullopt;
     std::string contents = read_up_to(fd, limit);
@@ -711,31 +773,37 @@ std::optional<std::string> platform_read_file(const std::string& path, size_t li
 
 bool platform_file_writable(const std::string& path)
 {
-    return access(path.c_str(), W_OK) == 0 || errno == ENOENT;
+    FileKind kind = kind_of(path);
+    return kind == FileKind::MISSING || (kind == FileKind::REGULAR && access(path.c_str(), W_OK) == 0);
 }
 
 bool platform_replace_file(const std::string& path, std::string_view bytes)
 {
+    // Over the file size limit a write then fails as on a full disk, with a
+    // message and the old file kept, instead of the signal ending the run
+    // half-way through the save.
+    signal(SIGXFSZ, SIG_IGN);
     std::string target = link_target(path);
+    if (kind_of(target) == FileKind::OTHER)
+        return false;
     TempResult result = replace_through_temp(target, bytes);
     if (result == TempResult::REFUSED)
         return rewrite_in_place(target, bytes);
     return result == TempResult::REPLACED;
 }
 
-int platform_lock_file(const std::string& path)
+int platform_open_lock(const std::string& path)
 {
-    int fd = open_lock_file(link_target(path));
-    if (fd < 0)
-        return -1;
+    return open_lock_file(link_target(path));
+}
+
+bool platform_try_lock(int lock)
+{
     int locked;
     do
-        locked = flock(fd, LOCK_EX);
+        locked = flock(lock, LOCK_EX | LOCK_NB);
     while (locked != 0 && errno == EINTR);
-    if (locked == 0)
-        return fd;
-    close(fd);
-    return -1;
+    return locked == 0;
 }
 
 void platform_unlock_file(int lock)
@@ -764,8 +832,7 @@ bool platform_remove_file(const std::string& path)
 
 bool platform_file_exists(const std::string& path)
 {
-    struct stat status{};
-    return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+    return kind_of(path) == FileKind::REGULAR;
 }
 
 std::optional<std::string> platform_executable_path()

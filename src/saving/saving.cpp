@@ -2,9 +2,63 @@
 
 #include "config/config.h"
 #include "game/game.h"
+#include "keyboard/keyboard.h"
 #include "platform/platform.h"
+#include "terminal/terminal.h"
 
 namespace {
+
+constexpr std::string_view LOCK_WAIT_LINE = "Another blokfall is saving...";
+
+// The line on the game's screen, over its bottom row until the repaint
+// after the wait.
+void show_lock_wait_line(LockWait wait)
+{
+    if (wait == LockWait::ON_SHELL) {
+        platform_write(std::string(LOCK_WAIT_LINE) + "\n");
+        return;
+    }
+    select_area(AREA_SCREEN, 0, terminal.screen_lines - 1);
+    set_style(STYLE_HEADING);
+    put_string(LOCK_WAIT_LINE.data());
+    attr_normal();
+    flush_output();
+}
+
+// One pause between tries; false when the player gave up the save (Escape).
+// 'q' quits as on every screen.
+bool pause_for_lock(LockWait wait)
+{
+    if (wait == LockWait::ON_SHELL) {
+        platform_sleep_ms(LOCK_TRY_EVERY_MS);
+        return true;
+    }
+    KeyCode key = wait_key(LOCK_TRY_EVERY_MS, READ_GENERAL);
+    if (key == KEY_QUIT)
+        platform_exit(0);  // the exit handlers restore the terminal; nothing is saved
+    return key != KEY_ESC;
+}
+
+// Waits for the lock while another run holds it, at most LOCK_WAIT_MS: a
+// run stopped in the middle of its save must not freeze this one. The
+// handle, or -1 when the save is given up.
+int take_lock(LockWait wait)
+{
+    int lock = platform_open_lock(config_file.path);
+    if (lock < 0 || platform_try_lock(lock))
+        return lock;
+    show_lock_wait_line(wait);
+    uint32_t started = platform_now_ms();
+    bool locked = false;
+    while (!locked && platform_now_ms() - started < LOCK_WAIT_MS && pause_for_lock(wait))
+        locked = platform_try_lock(lock);
+    if (wait == LockWait::ON_SCREEN)
+        repaint_screen();  // takes the line away, and mends a resize meanwhile
+    if (locked)
+        return lock;
+    platform_unlock_file(lock);
+    return -1;
+}
 
 // The whole file: the settings, then the highscores when there are any.
 std::string saved_file_text()
@@ -38,12 +92,14 @@ int merge_and_write()
 
 }  // namespace
 
-int save_config()
+int save_config(LockWait wait)
 {
     make_config_directory();
     // Another run saving at the same time waits, then merges what this one
     // wrote, so neither loses the other's highscores.
-    int lock = platform_lock_file(config_file.path);
+    int lock = take_lock(wait);
+    if (lock < 0)
+        return 0;
     int saved = merge_and_write();
     platform_unlock_file(lock);
     return saved;
@@ -51,7 +107,7 @@ int save_config()
 
 void save_config_at_exit()
 {
-    if (save_config())
+    if (save_config(LockWait::ON_SHELL))
         return;
     platform_write("ERROR! Could not save configuration to " + config_file.path + "\n");
 }
@@ -79,5 +135,5 @@ int add_highscore(std::string_view typed_name)
     if (!entry)
         return 1;
     insert_highscore(*entry);
-    return save_config();
+    return save_config(LockWait::ON_SCREEN);
 }

@@ -9,6 +9,7 @@
 #include "game/game.h"
 #include "highscores/highscores.h"
 #include "keyboard/keyboard_internal.h"
+#include "platform/platform.h"
 #include "saving/saving.h"
 #include "support/test_fixture.h"
 
@@ -154,7 +155,7 @@ TEST_F(ConfigLines, SectionNamedAgainSelectsTheExistingOne)
     std::vector<std::string> names;
     for (const ConfigSection* section = config_store.root.next.get(); section; section = section->next.get())
         names.push_back(section->name);
-    EXPECT_EQ(names, (std::vector<std::string>{"player1", "term"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"term", "player1"}));
     EXPECT_EQ(store_meaning(), (std::vector<std::string>{"player1/level=I:2", "term/bg=I:1", "term/color=I:0"}));
 }
 
@@ -323,7 +324,7 @@ TEST_F(ConfigBindings, InvalidBindingsStayOptionsAndAreWrittenBackUnchanged)
 {
     read_text("[stdin]\nhdrop= \nleft=33\nright=ABCD\nup=UPX\njump=LFT\np=LFT\np1=LFT\ndown=0G\n");
     EXPECT_EQ(keyboard.bindings, BindingTable{});
-    EXPECT_EQ(config_file_text(), "[stdin]\ndown=0G\np1=LFT\np=LFT\njump=LFT\nup=UPX\nright=ABCD\nleft=33\nhdrop=\n");
+    EXPECT_EQ(config_file_text(), "[stdin]\nhdrop=\nleft=33\nright=ABCD\nup=UPX\njump=LFT\np=LFT\np1=LFT\ndown=0G\n");
 }
 
 TEST_F(ConfigBindings, WrittenInSetAndActionOrder)
@@ -422,7 +423,7 @@ TEST_F(ConfigPath, FirstSaveMakesTheUsersFolderAndWritesTheFileThere)
     fake_set_env("HOME", "/home/kim");
     set_config_path();
     set_option("", "level", 7, OPT_INT);
-    ASSERT_EQ(save_config(), 1);
+    ASSERT_EQ(save_config(LockWait::ON_SCREEN), 1);
     const std::vector<std::string>& log = fake_file_log();
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(log.front(), "mkdir /home/kim/.config/blokfall");
@@ -474,7 +475,9 @@ TEST_F(ConfigFile, ReadDoesNothingWhileTheStoreHoldsOptions)
     EXPECT_EQ(store_meaning(), std::vector<std::string>{"/mode=I:2"});
 }
 
-TEST_F(ConfigFile, SaveWritesTheStoreInListOrderAndEmptiesIt)
+// Options in the order they were set (as read lines in the file's order);
+// a section made since the file was read comes first.
+TEST_F(ConfigFile, SaveWritesTheOptionsInTheOrderTheyCameAndEmptiesTheStore)
 {
     set_option("term", "bg", 1, OPT_INT);
     set_option("player1", "level", 3, OPT_INT);
@@ -483,12 +486,12 @@ TEST_F(ConfigFile, SaveWritesTheStoreInListOrderAndEmptiesIt)
     set_option("term", "block", "[]", OPT_TEXT4);
     const uint8_t left[2] = {'j', 0};
     bind_key(left, BIND_LEFT);
-    ASSERT_EQ(save_config(), 1);
+    ASSERT_EQ(save_config(LockWait::ON_SCREEN), 1);
     EXPECT_EQ(file_contents(path),
-              "mode=2\nlevel=5\n"
+              "level=5\nmode=2\n"
               "[stdin]\nleft=j\n"
               "[player1]\nlevel=3\n"
-              "[term]\nblock=[]\nbg=1\n");
+              "[term]\nbg=1\nblock=[]\n");
     EXPECT_TRUE(store_is_empty());
 }
 
@@ -516,7 +519,7 @@ TEST_F(ConfigFile, RoundTripKeepsWhatTheFileMeans)
     ASSERT_EQ(colours[0], 3);
     ASSERT_EQ(table[1].score, 15000);
 
-    ASSERT_EQ(save_config(), 1);
+    ASSERT_EQ(save_config(LockWait::ON_SCREEN), 1);
     restart();
     read_config();
     load_highscores(nullptr);
@@ -527,21 +530,89 @@ TEST_F(ConfigFile, RoundTripKeepsWhatTheFileMeans)
         expect_same_entries(highscore_table[i], table[i]);
 }
 
+// A run that changes nothing writes nothing, over runs: sections and the
+// lines in them keep the file's order.
+TEST_F(ConfigFile, SavesKeepTheFilesSectionOrder)
+{
+    const std::string file = "level=2\nmode=1\n[term]\nbg=1\nblock=[]\n[stdin]\nleft=j\n[player1]\nlevel=3\n";
+    write_file(path, file);
+    for (int run = 1; run <= 3; ++run) {
+        SCOPED_TRACE(testing::Message() << "run " << run);
+        restart();
+        read_config();
+        ASSERT_EQ(save_config(LockWait::ON_SCREEN), 1);
+        EXPECT_EQ(file_contents(path), file);
+        EXPECT_EQ(std::count(fake_file_log().begin(), fake_file_log().end(), "replace " + path), 0);
+    }
+    // A section that the file did not have comes first.
+    read_config();
+    set_option("player2", "level", 4, OPT_INT);
+    ASSERT_EQ(save_config(LockWait::ON_SCREEN), 1);
+    EXPECT_EQ(file_contents(path),
+              "level=2\nmode=1\n[player2]\nlevel=4\n[term]\nbg=1\nblock=[]\n[stdin]\nleft=j\n[player1]\nlevel=3\n");
+}
+
+// A save in place that was cut short leaves line feeds behind the new
+// text: they change nothing that is read.
+TEST_F(ConfigFile, TrailingLineFeedsChangeNothingThatIsRead)
+{
+    const std::string texts[] = {
+        "level=3\n[stdin]\nleft=j\n[term]\nbg=1\n",
+        "[stdin]\np2left=k\n[hiscore]\n" + encode_highscore_entry(make_entry("ANNA", 23456, 2, 9, 120)) + "\n" +
+            encode_highscore_entry(make_entry("BO", 15000, 0, 7, 80)) + "\n",
+    };
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        write_file(path, text);
+        restart();
+        read_config();
+        load_highscores(nullptr);
+        const std::vector<std::string> options = store_meaning();
+        const BindingTable bindings = keyboard.bindings;
+        const auto table = highscore_table;
+
+        write_file(path, text + std::string(500, '\n'));
+        restart();
+        read_config();
+        load_highscores(nullptr);
+        EXPECT_EQ(store_meaning(), options);
+        EXPECT_EQ(keyboard.bindings, bindings);
+        for (size_t i = 0; i < table.size(); ++i)
+            expect_same_entries(highscore_table[i], table[i]);
+    }
+}
+
+// A FIFO, a device or a folder in the file's place.
+TEST_F(ConfigFile, SomethingElseThanAFileIsLeftAloneWithTheMessage)
+{
+    fake_set_not_regular(path);
+    read_config();
+    EXPECT_TRUE(store_is_empty());
+    set_option("", "level", 4, OPT_INT);
+    EXPECT_EQ(save_config(LockWait::ON_SCREEN), 0);
+    EXPECT_EQ(get_int("", "level"), 4);
+    fake_take_output();
+    save_config_at_exit();
+    EXPECT_EQ(fake_take_output(), "ERROR! Could not save configuration to " + path + "\n");
+    EXPECT_EQ(std::count(fake_file_log().begin(), fake_file_log().end(), "replace " + path), 0);
+    EXPECT_EQ(platform_file_kind(path), FileKind::OTHER);
+}
+
 TEST_F(ConfigFile, TcolorsWrittenOnlyWhenAColourDiffers)
 {
     write_file(path, "[tcolors]\ni=1\nj=7\nl=5\no=4\ns=2\nt=3\nz=6\n");
-    ASSERT_EQ(save_config(), 1);
+    ASSERT_EQ(save_config(LockWait::ON_SCREEN), 1);
     EXPECT_EQ(file_contents(path), "[stdin]\n");
 
     drawing.piece_colours[5] = 4;
-    ASSERT_EQ(save_config(), 1);
+    ASSERT_EQ(save_config(LockWait::ON_SCREEN), 1);
     EXPECT_EQ(file_contents(path), "[stdin]\n[tcolors]\ni=1\nj=7\nl=5\no=4\ns=2\nt=4\nz=6\n");
 }
 
 TEST_F(ConfigFile, OneCharacterDigitTextComesBackAsAnInteger)
 {
     set_option("term", "bgdot", "5", OPT_TEXT4);
-    ASSERT_EQ(save_config(), 1);
+    ASSERT_EQ(save_config(LockWait::ON_SCREEN), 1);
     read_config();
     const ConfigOption* option = find_option("term", "bgdot");
     ASSERT_NE(option, nullptr);
@@ -555,7 +626,7 @@ TEST_F(ConfigFile, SaveKeepsHighscoresAnotherRunStored)
     const HighscoreEntry ours = make_entry("MAX", 20000, 0, 6, 100);
     write_file(path, "level=1\n[hiscore]\n" + encode_highscore_entry(theirs) + "\n");
     insert_highscore(ours);
-    ASSERT_EQ(save_config(), 1);
+    ASSERT_EQ(save_config(LockWait::ON_SCREEN), 1);
 
     restart();
     load_highscores(nullptr);
@@ -581,12 +652,12 @@ TEST_F(ConfigFile, FailedWriteLeavesTheOldFileByteForByte)
     set_option("", "block", std::string_view(long_text), OPT_TEXT);
     fake_fail_replace(path, true);
 
-    EXPECT_EQ(save_config(), 0);
+    EXPECT_EQ(save_config(LockWait::ON_SCREEN), 0);
     EXPECT_EQ(file_contents(path), old);
     EXPECT_EQ(get_int("", "level"), 9);  // the store keeps what was not saved
 
     fake_fail_replace(path, false);
-    ASSERT_EQ(save_config(), 1);
+    ASSERT_EQ(save_config(LockWait::ON_SCREEN), 1);
     EXPECT_NE(file_contents(path).find("level=9\n"), std::string::npos);
 }
 
@@ -598,7 +669,7 @@ TEST_F(ConfigFile, ReadOnlyFileIsNotReplaced)
     write_file(path, "level=1\n");
     fake_set_read_only(path);
     set_option("", "level", 4, OPT_INT);
-    EXPECT_EQ(save_config(), 0);
+    EXPECT_EQ(save_config(LockWait::ON_SCREEN), 0);
     EXPECT_EQ(file_contents(path), "level=1\n");
     EXPECT_EQ(get_int("", "level"), 4);
 }
@@ -632,7 +703,7 @@ TEST_F(ConfigFile, ADuplicatedKeyStaysTheLastLineOverRuns)
         setup_game();
         current_game = nullptr;
         EXPECT_EQ(game.players[0].start_level, 7);
-        ASSERT_EQ(save_config(), 1);
+        ASSERT_EQ(save_config(LockWait::ON_SCREEN), 1);
         std::string saved = file_contents(path);
         EXPECT_NE(saved.find("level=7\n"), std::string::npos) << saved;
         EXPECT_EQ(saved.find("level=3"), std::string::npos) << saved;

@@ -398,6 +398,9 @@ TEST_F(CommandLine, BlockAndBgdotStoreTheirTextInFourBytes)
         {{"-block", "[]b"}, "block", "[]b\0"s, "[]b"},
         {{"-block", " #"}, "block", "\x1f#\0\0"s, "\x1f#"},
         {{"-block", "abcde"}, "block", "abcd"s, "abcd"},
+        // Blanks at the end, which the file's reading would trim.
+        {{"-block", "ab "}, "block", "ab_\0"s, "ab_"},
+        {{"-block", "abc "}, "block", "abc\0"s, "abc"},
         {{"-bgdot", "."}, "bgdot", ".\0_\0"s, "."},
         {{"block=ab"}, "block", "ab_\0"s, "ab_"},
     };
@@ -458,6 +461,17 @@ TEST_F(CommandLineDeathTest, KeyRepeatTimesOutsideTheirLimitsEndWithStatusOne)
     }
 }
 
+// A control byte in a text the file keeps on one line.
+TEST_F(CommandLineDeathTest, BlockTextWithAControlByteEndsWithStatusOne)
+{
+    for (const char* text : {"a\nb", "\r", "x\x1a", "\t#", "[\x7f"}) {
+        EXPECT_EXIT(run_until_exit({"-block", text}), testing::ExitedWithCode(1),
+                    exactly("Invalid argument for option \"block\".  \n"));
+        EXPECT_EXIT(run_until_exit({"-bgdot", text}), testing::ExitedWithCode(1),
+                    exactly("Invalid argument for option \"bgdot\".  \n"));
+    }
+}
+
 TEST_F(CommandLineDeathTest, MissingTermArgumentsEndWithStatusOne)
 {
     EXPECT_EXIT(run_until_exit({"-bg"}), testing::ExitedWithCode(1),
@@ -497,6 +511,20 @@ TEST_F(CommandLineDeathTest, HiscoresAlonePrintsTheListWithStatusZero)
     std::string list = highscore_printout();
     ASSERT_NE(list.find("ANNA"), std::string::npos);
     EXPECT_EXIT(run_until_exit({"hiscore"}), testing::ExitedWithCode(0), exactly(list));
+}
+
+// A FIFO or a device given for its highscores is not opened, where a read
+// could wait forever or without end.
+TEST_F(CommandLineDeathTest, HiscoresFileThatIsNotARegularFileEndsWithStatusOne)
+{
+    config_file.path = "/games/blokfall.cfg";
+    fake_set_not_regular("/games/fifo");
+    EXPECT_EXIT(
+        {
+            std::atexit([] { std::fputs(fake_error_output().c_str(), stderr); });
+            run({"-hiscores", "/games/fifo", "-level", "4"});
+        },
+        testing::ExitedWithCode(1), exactly("blokfall: /games/fifo is not a regular file\n"));
 }
 
 // ---- Help ------------------------------------------------------------------

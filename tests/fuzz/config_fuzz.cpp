@@ -22,12 +22,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fake_set_file(config_file.path, std::string_view(reinterpret_cast<const char*>(data), size));
 
     read_config();
-    if (save_config() != 1)
+    if (save_config(LockWait::ON_SCREEN) != 1)
         std::abort();
     // The saved file must read and save again.
     reset_keyboard();
     read_config();
-    if (save_config() != 1)
+    if (save_config(LockWait::ON_SCREEN) != 1)
         std::abort();
     return 0;
 }

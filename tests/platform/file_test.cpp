@@ -14,10 +14,12 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -116,12 +118,24 @@ TEST_F(PlatformFiles, ReplaceWritesEverythingAndLeavesNoTemporaryFile)
     EXPECT_EQ(entries(), std::vector<std::string>{"blokfall.cfg"});
 }
 
+// Through the temporary file and in place (a folder in the temporary
+// file's way), whatever the umask says.
 TEST_F(PlatformFiles, PermissionsOfTheOldFileAreKept)
 {
-    write_file(path, "level=1\n");
-    ASSERT_EQ(chmod(path.c_str(), 0600), 0);
-    ASSERT_TRUE(platform_replace_file(path, "level=2\n"));
-    EXPECT_EQ(permissions_of(path), 0600u);
+    mode_t old_mask = umask(0077);
+    for (bool in_place : {false, true}) {
+        if (in_place)
+            fs::create_directory(path + ".tmp");
+        for (mode_t mode : {0600, 0604, 0640, 0664, 0666, 0755}) {
+            SCOPED_TRACE(testing::Message() << (in_place ? "in place, " : "renamed, ") << std::oct << mode);
+            write_file(path, "level=1\n");
+            ASSERT_EQ(chmod(path.c_str(), mode), 0);
+            EXPECT_TRUE(platform_replace_file(path, "level=2\n"));
+            EXPECT_EQ(file_contents(path), "level=2\n");
+            EXPECT_EQ(permissions_of(path), mode);
+        }
+    }
+    umask(old_mask);
 }
 
 TEST_F(PlatformFiles, NewFileGetsReadWriteForTheOwnerUnderTheUmask)
@@ -228,13 +242,23 @@ TEST_F(PlatformFiles, FailedRewriteInPlaceLeavesTheOldFile)
 TEST_F(PlatformFiles, TemporaryFileOfAKilledSaveDoesNotStay)
 {
     write_file(path, "level=1\n");
-    EXPECT_FALSE(true_in_child([&] {
-        rlimit limit{10, 10};  // SIGXFSZ ends the child in the middle of its write
-        return setrlimit(RLIMIT_FSIZE, &limit) == 0 && platform_replace_file(path, std::string(200, 'x'));
-    }));
-    EXPECT_EQ(entries(), (std::vector<std::string>{"blokfall.cfg", "blokfall.cfg.tmp"}));
+    write_file(path + ".tmp", "level=");
     ASSERT_TRUE(platform_replace_file(path, "level=2\n"));
     EXPECT_EQ(file_contents(path), "level=2\n");
+    EXPECT_EQ(entries(), std::vector<std::string>{"blokfall.cfg"});
+}
+
+// Over the file size limit the write fails as on a full disk: the signal
+// that limit raises does not end the process, and the temporary file goes.
+TEST_F(PlatformFiles, SaveOverTheFileSizeLimitFailsAndLeavesNoTemporaryFile)
+{
+    const std::string old = "level=1\n[term]\nbg=1\n";
+    write_file(path, old);
+    EXPECT_TRUE(true_in_child([&] {
+        rlimit limit{10, 10};
+        return setrlimit(RLIMIT_FSIZE, &limit) == 0 && !platform_replace_file(path, std::string(200, 'x'));
+    }));
+    EXPECT_EQ(file_contents(path), old);
     EXPECT_EQ(entries(), std::vector<std::string>{"blokfall.cfg"});
 }
 
@@ -257,7 +281,7 @@ TEST_F(PlatformFiles, RootKeepsTheOwnerAndModeOfAnotherUsersFile)
     EXPECT_EQ(file_contents(path), "level=3\n");
 }
 
-// Whether another process could lock the lock file now.
+// Whether another process could lock the file or folder now.
 bool lock_is_free(const std::string& lock_path)
 {
     return true_in_child([&] {
@@ -268,28 +292,110 @@ bool lock_is_free(const std::string& lock_path)
 
 TEST_F(PlatformFiles, LockIsHeldOnTheFileBesideUntilLetGo)
 {
-    int lock = platform_lock_file(path);
+    int lock = platform_open_lock(path);
     ASSERT_GE(lock, 0);
+    EXPECT_TRUE(lock_is_free(path + ".lock"));
+    ASSERT_TRUE(platform_try_lock(lock));
     EXPECT_FALSE(lock_is_free(path + ".lock"));
+    EXPECT_TRUE(lock_is_free(dir));
+
+    int second = platform_open_lock(path);
+    ASSERT_GE(second, 0);
+    EXPECT_FALSE(platform_try_lock(second)) << "taken without waiting, or refused at once";
     platform_unlock_file(lock);
+    EXPECT_TRUE(platform_try_lock(second));
+    platform_unlock_file(second);
     EXPECT_TRUE(lock_is_free(path + ".lock"));
 }
 
-// Where no lock file can be made, the file itself is locked: saves there
-// rewrite it in place, so it stays the same file.
-TEST_F(PlatformFiles, LockInAFolderThatCannotBeWrittenIsOnTheFile)
+// A lock file that a save could not rely on, or none at all where the
+// folder may not be written: the folder is locked, never the file that a
+// save renames away.
+TEST_F(PlatformFiles, UnusableLockFileLocksTheFolder)
 {
     write_file(path, "level=1\n");
+    const std::string lock_path = path + ".lock";
+    const std::vector<std::pair<std::string, std::function<void()>>> cases = {
+        {"a link to the file", [&] { ASSERT_EQ(symlink("blokfall.cfg", lock_path.c_str()), 0); }},
+        {"a folder", [&] { fs::create_directory(lock_path); }},
+        {"a FIFO", [&] { ASSERT_EQ(mkfifo(lock_path.c_str(), 0644), 0); }},
+    };
+    for (const auto& [name, make] : cases) {
+        SCOPED_TRACE(name);
+        make();
+        int lock = platform_open_lock(path);
+        ASSERT_GE(lock, 0);
+        ASSERT_TRUE(platform_try_lock(lock));
+        EXPECT_FALSE(lock_is_free(dir));
+        EXPECT_TRUE(lock_is_free(path));
+        platform_unlock_file(lock);
+        fs::remove_all(lock_path);
+    }
+
     ASSERT_EQ(chmod(path.c_str(), 0666), 0);
     ASSERT_EQ(chmod(dir.c_str(), 0755), 0);
     EXPECT_TRUE(true_in_child([&] {
         if (!drop_privileges())
             return false;
-        int lock = platform_lock_file(path);
-        bool held = lock >= 0 && !lock_is_free(path);
+        int lock = platform_open_lock(path);
+        bool held = lock >= 0 && platform_try_lock(lock) && !lock_is_free(dir) && lock_is_free(path);
         platform_unlock_file(lock);
-        return held && lock_is_free(path);
+        return held && lock_is_free(dir);
     }));
+}
+
+// Checks, in a child that an open() waiting forever would fail by its
+// alarm, that the thing at path is neither read nor written nor replaced.
+bool left_alone(const std::string& path)
+{
+    return true_in_child([&] {
+        alarm(5);
+        return !platform_read_file(path, 100) && !platform_file_writable(path) &&
+               platform_file_kind(path) == FileKind::OTHER && !platform_replace_file(path, "level=2\n");
+    });
+}
+
+// What a FIFO, a folder or a device node is, after the attempts.
+struct NodeKind {
+    std::string name;
+    bool (*is)(const struct stat&);
+};
+
+void expect_odd_configurations_left_alone(const std::string& dir, const std::vector<NodeKind>& kinds)
+{
+    for (const NodeKind& kind : kinds) {
+        for (bool linked : {false, true}) {
+            SCOPED_TRACE(kind.name + (linked ? " behind a link" : ""));
+            const std::string config = dir + "/" + (linked ? "link.cfg" : kind.name);
+            if (linked) {
+                ASSERT_EQ(symlink(kind.name.c_str(), config.c_str()), 0);
+            }
+            EXPECT_TRUE(left_alone(config));
+            struct stat status{};
+            ASSERT_EQ(stat(config.c_str(), &status), 0);
+            EXPECT_TRUE(kind.is(status));
+            EXPECT_FALSE(fs::exists(config + ".tmp"));
+            if (linked)
+                fs::remove(config);
+        }
+    }
+}
+
+TEST_F(PlatformFiles, FifoOrFolderAsTheConfigurationIsLeftAlone)
+{
+    ASSERT_EQ(mkfifo((dir + "/fifo").c_str(), 0666), 0);
+    fs::create_directory(dir + "/folder");
+    expect_odd_configurations_left_alone(dir, {{"fifo", [](const struct stat& s) { return S_ISFIFO(s.st_mode); }},
+                                               {"folder", [](const struct stat& s) { return S_ISDIR(s.st_mode); }}});
+}
+
+TEST_F(PlatformFiles, DeviceNodeAsTheConfigurationIsLeftAlone)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root may make a device node, even in a folder of its own";
+    // The zero device, which never ends: a read of it would fill memory.
+    ASSERT_EQ(mknod((dir + "/zero").c_str(), S_IFCHR | 0666, makedev(1, 5)), 0);
+    expect_odd_configurations_left_alone(dir, {{"zero", [](const struct stat& s) { return S_ISCHR(s.st_mode); }}});
 }
 
 TEST_F(PlatformFiles, MissingFoldersAreMadeForTheOwnerOnly)

@@ -5,6 +5,7 @@
 #include "game/game.h"
 #include "highscores/highscore_fixture.h"
 #include "saving/saving.h"
+#include "terminal/terminal.h"
 
 namespace {
 
@@ -91,7 +92,7 @@ TEST_F(AddHighscore, SaveReadsMergesAndWritesUnderTheLock)
                                       "replace " + path, "unlock 3"}));
 
     fake_set_read_only(path);
-    EXPECT_EQ(save_config(), 0);
+    EXPECT_EQ(save_config(LockWait::ON_SCREEN), 0);
     const std::vector<std::string>& log = fake_file_log();
     ASSERT_GE(log.size(), 8u);
     EXPECT_EQ(log[6], "lock " + path);
@@ -108,10 +109,100 @@ TEST_F(AddHighscore, AnUnchangedFileIsNotWrittenAgain)
                                        "replace " + config_file.path);
     ASSERT_EQ(replaces, 1u);
 
-    EXPECT_EQ(save_config(), 1);
+    EXPECT_EQ(save_config(LockWait::ON_SCREEN), 1);
     EXPECT_EQ(std::count(fake_file_log().begin(), fake_file_log().end(), "replace " + config_file.path),
               static_cast<std::ptrdiff_t>(replaces));
     EXPECT_EQ(read_file("blokfall.cfg"), saved);
+}
+
+// Another run holds the lock: the save waits with a line on the screen and
+// the keys alive, at most LOCK_WAIT_MS.
+class LockedSave : public AddHighscore {
+protected:
+    void SetUp() override
+    {
+        AddHighscore::SetUp();
+        fake_set_terminal_size(80, 24);
+        read_screen_size();
+        started = fake_now();
+    }
+
+    uint32_t waited() const { return fake_now() - started; }
+    size_t replaces() const
+    {
+        return static_cast<size_t>(std::count(fake_file_log().begin(), fake_file_log().end(),
+                                              "replace " + config_file.path));
+    }
+    bool line_shown() const { return fake_output().find("Another blokfall is saving...") != std::string::npos; }
+
+    uint32_t started = 0;
+};
+
+TEST_F(LockedSave, LockLetGoWithinTheLimitIsWaitedFor)
+{
+    fake_hold_lock_until(started + 1000);
+    EXPECT_EQ(add_highscore("KIM"), 1);
+    EXPECT_GE(waited(), 1000u);
+    EXPECT_LT(waited(), 1000u + 2 * LOCK_TRY_EVERY_MS);
+    EXPECT_TRUE(line_shown());
+    EXPECT_EQ(replaces(), 1u);
+}
+
+TEST_F(LockedSave, LockHeldBeyondTheLimitIsGivenUpAndTheNextSaveTakesTheEntry)
+{
+    fake_hold_lock_until(started + 60000);
+    EXPECT_EQ(add_highscore("KIM"), 0);
+    EXPECT_GE(waited(), LOCK_WAIT_MS);
+    EXPECT_LT(waited(), LOCK_WAIT_MS + 2 * LOCK_TRY_EVERY_MS);
+    EXPECT_TRUE(line_shown());
+    EXPECT_EQ(replaces(), 0u);
+    EXPECT_EQ(table_words(), (Words{"KIM 23456"}));
+
+    fake_hold_lock_until(0);
+    reset_highscores();  // a later run: the entry comes from this one's save
+    ASSERT_TRUE(add_highscore("BO"));
+    reset_highscores();
+    ASSERT_TRUE(load_highscores(nullptr));
+    EXPECT_EQ(table_words(), (Words{"BO 23456"}));
+}
+
+TEST_F(LockedSave, EscapeGivesUpTheWaitAtOnceAndOtherKeysDoNot)
+{
+    fake_hold_lock_until(started + 60000);
+    fake_push_keys_at(started + 100, "x");
+    fake_push_keys_at(started + 200, "\033");
+    EXPECT_EQ(save_config(LockWait::ON_SCREEN), 0);
+    EXPECT_GE(waited(), 200u);
+    EXPECT_LT(waited(), 1000u);
+    EXPECT_EQ(fake_pending_keys(), 0u);
+}
+
+TEST_F(LockedSave, OnTheShellTheLineIsPrintedAndNoKeyIsRead)
+{
+    fake_hold_lock_until(started + 60000);
+    fake_push_keys("\033");
+    fake_take_output();
+    EXPECT_EQ(save_config(LockWait::ON_SHELL), 0);
+    EXPECT_GE(waited(), LOCK_WAIT_MS);
+    EXPECT_EQ(fake_take_output(), "Another blokfall is saving...\n");
+    EXPECT_EQ(fake_pending_keys(), 1u);
+}
+
+TEST_F(LockedSave, NoLockAtAllRefusesTheSave)
+{
+    fake_set_lock_unavailable(true);
+    EXPECT_EQ(add_highscore("KIM"), 0);
+    EXPECT_EQ(replaces(), 0u);
+    EXPECT_EQ(table_words(), (Words{"KIM 23456"}));
+}
+
+using LockedSaveDeathTest = LockedSave;
+
+TEST_F(LockedSaveDeathTest, QuitKeyEndsTheProgramWhileWaiting)
+{
+    fake_hold_lock_until(started + 60000);
+    fake_push_keys_at(started + 100, "q");
+    EXPECT_EXIT(save_config(LockWait::ON_SCREEN), testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 #include "screen/pty_screen.h"
 #include "screen/screen_checks.h"
 
+#include <fstream>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -108,11 +110,30 @@ TEST_F(ScreenCommandLine, UnknownOptionEndsWithStatusOne)
     EXPECT_EQ(screen.row_text(1), "") << screen.dump();
 }
 
-TEST_F(ScreenCommandLine, HighscoreFileThatNeverEndsIsCutWithAMessage)
+// A device that never ends and a FIFO that nothing writes to are not
+// opened: one line, status 1.
+TEST_F(ScreenCommandLine, HighscoreFileThatIsNotARegularFileEndsWithStatusOne)
 {
     ASSERT_TRUE(dir.ready());
-    ASSERT_TRUE(screen.start({"-hiscores", "/dev/zero", "hiscores"}));
-    EXPECT_TRUE(screen.wait_for_text("/dev/zero is larger than 1024 KB")) << screen.dump();
+    const std::string fifo = dir.directory() + "/scores";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& file : {std::string("/dev/zero"), fifo}) {
+        SCOPED_TRACE(file);
+        PtyScreen run(80, 24);
+        ASSERT_TRUE(run.start({"-hiscores", file, "hiscores"}));
+        EXPECT_TRUE(exits_cleanly(run, 1));
+        EXPECT_EQ(run.row_text(0), "blokfall: " + file + " is not a regular file") << run.dump();
+        EXPECT_EQ(run.row_text(1), "") << run.dump();
+    }
+}
+
+TEST_F(ScreenCommandLine, HighscoreFileLargerThanTheLimitIsCutWithAMessage)
+{
+    ASSERT_TRUE(dir.ready());
+    const std::string big = dir.directory() + "/scores";
+    std::ofstream(big) << std::string((1 << 20) + 10, 'x');
+    ASSERT_TRUE(screen.start({"-hiscores", big, "hiscores"}));
+    EXPECT_TRUE(screen.wait_for_text("is larger than 1024 KB")) << screen.dump();
     EXPECT_TRUE(screen.wait_for_text("No saved scores")) << screen.dump();
     expect_exit_status(0);
 }

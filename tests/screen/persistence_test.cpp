@@ -7,7 +7,11 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -95,4 +99,76 @@ TEST_F(ScreenPersistence, UnwritableFileIsReportedAndLeftAlone)
     EXPECT_TRUE(screen.wait_for_text("ERROR! Could not save configuration to " + dir.config_file()))
         << screen.dump();
     EXPECT_TRUE(std::filesystem::is_directory(dir.config_file()));
+}
+
+// Over the file size limit a save fails as on a full disk: the game goes
+// on, the save at the end says so, and the old file stays with no
+// temporary file beside it.
+TEST_F(ScreenPersistence, SaveOverTheFileSizeLimitKeepsTheOldFileAndTheTerminal)
+{
+    const std::string old = "level=3\nlevel=3\n";  // a save writes the key once, so each one writes
+    dir.write_config(old);
+    screen.set_child_setup([] {
+        rlimit tiny_files{4, 4};
+        setrlimit(RLIMIT_FSIZE, &tiny_files);
+    });
+    ASSERT_TRUE(screen.start({"nomenu"}, GAME_ENV));
+    ASSERT_TRUE(screen.wait_for_text("PRESS KEY")) << screen.dump();
+    ASSERT_NO_FATAL_FAILURE(leave_from_game());
+    ASSERT_NO_FATAL_FAILURE(expect_clean_exit());
+    EXPECT_TRUE(screen.wait_for_text("ERROR! Could not save configuration to " + dir.config_file()))
+        << screen.dump();
+    EXPECT_EQ(dir.config_lines(), (std::vector<std::string>{"level=3", "level=3"}));
+    EXPECT_FALSE(std::filesystem::exists(dir.config_file() + ".tmp"));
+}
+
+// Another blokfall holds the save's lock, as when it was stopped in the
+// middle of its save.
+class ScreenLockedSave : public ScreenPersistence {
+protected:
+    void SetUp() override
+    {
+        lock_fd = open((dir.config_file() + ".lock").c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
+        ASSERT_GE(lock_fd, 0);
+        ASSERT_EQ(flock(lock_fd, LOCK_EX), 0);
+        ASSERT_TRUE(screen.start({"nomenu"}, GAME_ENV));
+        ASSERT_TRUE(screen.wait_for_text("Another blokfall is saving...")) << screen.dump();
+    }
+    void TearDown() override
+    {
+        if (lock_fd >= 0)
+            close(lock_fd);
+    }
+
+    int lock_fd = -1;
+};
+
+// Read in the wait, 'q' ends the program before the game ever shows.
+TEST_F(ScreenLockedSave, QuitKeyWorksWhileTheSaveWaits)
+{
+    screen.send("q");
+    ASSERT_NO_FATAL_FAILURE(expect_clean_exit());
+    EXPECT_EQ(screen.written().find("PRESS KEY"), std::string::npos) << "the wait did not read the key";
+}
+
+// Escape gives the save up: the game starts and has not seen the key (it
+// would have gone back to the setup menu).
+TEST_F(ScreenLockedSave, EscapeGivesTheSaveUpAndTheGameStarts)
+{
+    screen.send(ESC);
+    ASSERT_TRUE(screen.wait_for_text("PRESS KEY")) << screen.dump();
+    ASSERT_TRUE(screen.wait_for_quiet(500));
+    EXPECT_TRUE(screen.dump().find("PRESS KEY") != std::string::npos) << screen.dump();
+    EXPECT_TRUE(screen.dump().find("Another blokfall") == std::string::npos) << screen.dump();
+    screen.send("q");
+    ASSERT_NO_FATAL_FAILURE(expect_clean_exit());
+}
+
+// Nothing read: the save gives up after a few seconds and the game starts.
+TEST_F(ScreenLockedSave, SaveGivesUpAfterTheLimit)
+{
+    ASSERT_TRUE(screen.wait_for_text("PRESS KEY", 10000)) << screen.dump();
+    EXPECT_TRUE(screen.dump().find("Another blokfall") == std::string::npos) << screen.dump();
+    screen.send("q");
+    ASSERT_NO_FATAL_FAILURE(expect_clean_exit());
 }

@@ -9,7 +9,6 @@
 #include <csignal>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -109,9 +108,9 @@ TEST(ScreenTerminalModes, GameRunsOnTheAlternateScreenWithoutCursorOrFlowControl
 
 TEST(ScreenTerminalModes, EveryFatalSignalGivesTheTerminalBackAndEndsAsTheSignalWould)
 {
-    for (int signal_number : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGXFSZ, SIGABRT, SIGSEGV,
-                              SIGBUS, SIGFPE, SIGILL, SIGUSR1, SIGUSR2, SIGALRM, SIGTRAP, SIGSYS,
-                              SIGVTALRM, SIGPROF, SIGSTKFLT, SIGIO, SIGPWR, SIGRTMIN, SIGRTMAX}) {
+    for (int signal_number : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGABRT, SIGSEGV, SIGBUS,
+                              SIGFPE, SIGILL, SIGUSR1, SIGUSR2, SIGALRM, SIGTRAP, SIGSYS, SIGVTALRM,
+                              SIGPROF, SIGSTKFLT, SIGIO, SIGPWR, SIGRTMIN, SIGRTMAX}) {
         SCOPED_TRACE(strsignal(signal_number));
         PtyScreen screen(COLUMNS, ROWS);
         ASSERT_TRUE(screen.start({"nomenu"}, GAME_ENV));
@@ -121,6 +120,19 @@ TEST(ScreenTerminalModes, EveryFatalSignalGivesTheTerminalBackAndEndsAsTheSignal
         EXPECT_TRUE(ended_by(screen, signal_number));
         EXPECT_TRUE(terminal_given_back(screen));
     }
+}
+
+// Ignored, so that a save over the file size limit fails like a full disk:
+// before any save it must not end the game with the terminal held either.
+TEST(ScreenTerminalModes, FileSizeSignalLeavesTheGameRunning)
+{
+    PtyScreen screen(COLUMNS, ROWS);
+    ASSERT_TRUE(screen.start({"nomenu"}, GAME_ENV));
+    ASSERT_TRUE(wait_until_running(screen));
+    screen.send_signal(SIGXFSZ);
+    EXPECT_FALSE(screen.wait_exit(300)) << "ended by the signal";
+    EXPECT_TRUE(screen.alternate_screen());
+    EXPECT_TRUE(quits_from_game(screen));
 }
 
 TEST(ScreenTerminalModes, CtrlZGivesTheScreenBackAndTheGameTakesItAgainOnContinue)
@@ -189,20 +201,6 @@ TEST(ScreenTerminalModes, OutputIntoAClosedPipeGivesTheTerminalBack)
     ASSERT_TRUE(screen.start({"nomenu"}, GAME_ENV));
     EXPECT_TRUE(ended_by(screen, SIGPIPE));
     EXPECT_FALSE(settings_changed(screen));
-}
-
-TEST(ScreenTerminalModes, ASaveBeyondTheFileSizeLimitGivesTheTerminalBack)
-{
-    // "nomenu" saves the configuration before the first game; even the
-    // shortest file is longer than this.
-    PtyScreen screen(COLUMNS, ROWS);
-    screen.set_child_setup([] {
-        rlimit tiny_files{4, 4};
-        setrlimit(RLIMIT_FSIZE, &tiny_files);
-    });
-    ASSERT_TRUE(screen.start({"nomenu"}, GAME_ENV));
-    EXPECT_TRUE(ended_by(screen, SIGXFSZ));
-    EXPECT_TRUE(terminal_given_back(screen));
 }
 
 TEST(ScreenTerminalModes, CtrlSDoesNotFreezeTheFallingPiece)

@@ -30,6 +30,7 @@ struct ScreenEvent {
 struct FakeFile {
     std::string bytes;
     bool read_only;
+    bool regular = true;  // false: a device, a FIFO or a folder in the file's place
 };
 
 // Every field starts as a reset leaves it: time 1000, no keys, no output,
@@ -58,9 +59,12 @@ struct FakePlatform {
     std::optional<std::string> executable;  // the program's own path
     std::vector<std::string> file_log;      // the file operations, in order
     int next_lock = 3;                      // the handle the next lock gives
+    uint32_t lock_held_until_ms = 0;        // another process holds the lock until then
+    bool lock_unavailable = false;          // no lock can be opened at all
     std::deque<ScreenEvent> screen_events;
     uint32_t oversleep_ms = 0;              // how late a wait that runs out wakes
     int wakes_unheeded = 0;                 // waits in a row that returned at once with nothing taken
+    bool throw_at_exit = false;             // platform_exit throws FakeExit
 };
 
 FakePlatform fake;
@@ -176,6 +180,9 @@ std::optional<std::string> fake_file(const std::string& path)
 }
 
 void fake_set_read_only(const std::string& path) { fake.files.at(path).read_only = true; }
+void fake_set_not_regular(const std::string& path) { fake.files[path] = FakeFile{"", false, false}; }
+void fake_hold_lock_until(uint32_t at_ms) { fake.lock_held_until_ms = at_ms; }
+void fake_set_lock_unavailable(bool unavailable) { fake.lock_unavailable = unavailable; }
 void fake_fail_replace(const std::string& path, bool fails)
 {
     if (fails)
@@ -187,6 +194,7 @@ void fake_set_input_terminal(bool is_terminal) { fake.input_is_terminal = is_ter
 void fake_set_erase_byte(int byte) { fake.erase_byte = byte; }
 const std::string& fake_error_output() { return fake.error_output; }
 void fake_end_session_at(uint32_t end_ms) { fake.session_end_ms = end_ms; }
+void fake_throw_at_exit() { fake.throw_at_exit = true; }
 const std::vector<FakeWaitMark>& fake_wait_marks() { return fake.wait_marks; }
 void fake_set_executable(const std::string& path) { fake.executable = path; }
 const std::vector<std::string>& fake_file_log() { return fake.file_log; }
@@ -278,9 +286,19 @@ bool platform_signal_for_byte(uint8_t byte)
     return true;
 }
 
+FileKind platform_file_kind(const std::string& path)
+{
+    auto found = fake.files.find(path);
+    if (found == fake.files.end())
+        return FileKind::MISSING;
+    return found->second.regular ? FileKind::REGULAR : FileKind::OTHER;
+}
+
 std::optional<std::string> platform_read_file(const std::string& path, size_t limit)
 {
     fake.file_log.push_back("read " + path);
+    if (platform_file_kind(path) == FileKind::OTHER)
+        return std::nullopt;
     std::optional<std::string> bytes = fake_file(path);
     if (bytes)
         bytes->resize(std::min(bytes->size(), limit));
@@ -290,22 +308,27 @@ std::optional<std::string> platform_read_file(const std::string& path, size_t li
 bool platform_file_writable(const std::string& path)
 {
     auto found = fake.files.find(path);
-    return found == fake.files.end() || !found->second.read_only;
+    return found == fake.files.end() || (found->second.regular && !found->second.read_only);
 }
 
 bool platform_replace_file(const std::string& path, std::string_view bytes)
 {
     fake.file_log.push_back("replace " + path);
-    if (fake.failing_replaces.count(path))
+    if (fake.failing_replaces.count(path) || platform_file_kind(path) == FileKind::OTHER)
         return false;
     fake.files[path].bytes = bytes;  // a replaced file keeps its permissions
     return true;
 }
 
-int platform_lock_file(const std::string& path)
+int platform_open_lock(const std::string& path)
 {
     fake.file_log.push_back("lock " + path);
-    return fake.next_lock++;
+    return fake.lock_unavailable ? -1 : fake.next_lock++;
+}
+
+bool platform_try_lock(int)
+{
+    return fake.now_ms >= fake.lock_held_until_ms;
 }
 
 void platform_unlock_file(int lock)
@@ -313,7 +336,7 @@ void platform_unlock_file(int lock)
     fake.file_log.push_back("unlock " + std::to_string(lock));
 }
 
-bool platform_file_exists(const std::string& path) { return fake.files.count(path) != 0; }
+bool platform_file_exists(const std::string& path) { return platform_file_kind(path) == FileKind::REGULAR; }
 
 // The files whose path is folder + "/" + a name without a slash.
 std::optional<std::vector<std::string>> platform_list_files(const std::string& path)
@@ -343,9 +366,11 @@ bool platform_make_directories(const std::string& path)
 void platform_set_last_words(void (*)()) {}
 
 // A real exit, so that death tests see the status and what the exit
-// handlers print.
+// handlers print; or, for a fuzz run that must go on, a FakeExit.
 void platform_exit(int status)
 {
+    if (fake.throw_at_exit)
+        throw FakeExit{status};
     std::exit(status);
 }
 

@@ -44,6 +44,13 @@ std::optional<std::string> fake_file(const std::string& path);        // nothing
 // The file stays readable, but this process may not write it. A replace
 // still goes through, as rename() over a read-only file does.
 void fake_set_read_only(const std::string& path);
+// Something that is not a regular file (a FIFO, a device) stands at path:
+// it cannot be read, written or replaced.
+void fake_set_not_regular(const std::string& path);
+// Another process holds the lock of platform_open_lock until the fake clock
+// reaches at_ms; or no lock can be opened at all.
+void fake_hold_lock_until(uint32_t at_ms);
+void fake_set_lock_unavailable(bool unavailable);
 // While fails is set, every replace of path fails, as with a full disk or a
 // missing folder; the old file, if any, stays.
 void fake_fail_replace(const std::string& path, bool fails);
@@ -65,3 +72,10 @@ struct FakeWaitMark {
 };
 void fake_end_session_at(uint32_t end_ms);
 const std::vector<FakeWaitMark>& fake_wait_marks();
+
+// From now on until the next reset, platform_exit throws FakeExit with its
+// status instead of ending the process, for a fuzz run that goes on.
+struct FakeExit {
+    int status;
+};
+void fake_throw_at_exit();

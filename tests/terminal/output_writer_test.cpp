@@ -160,7 +160,7 @@ void run_program(const Session& session, bool plain, const std::string& program)
     apply_term_settings();
     set_cursor_parking(session.parking);
     main_menu_loop();
-    save_config();
+    save_config(LockWait::ON_SCREEN);
 }
 
 // "Exit" after a game ends the program at once; a session whose keys choose
