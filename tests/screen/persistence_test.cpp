@@ -57,6 +57,11 @@ protected:
     void leave_from_game()
     {
         ASSERT_TRUE(press_twice(screen, ESC, "Esc again leaves"));
+        leave_menus();
+    }
+    // From the setup menu, on its way or showing.
+    void leave_menus()
+    {
         for (const char* menu : {"Softdrop Speed", "1-Player Game"}) {
             ASSERT_TRUE(screen.wait_for_text(menu)) << screen.dump();
             ASSERT_TRUE(screen.wait_for_quiet(100));
@@ -114,7 +119,8 @@ TEST_F(ScreenPersistence, SaveOverTheFileSizeLimitKeepsTheOldFileAndTheTerminal)
     });
     ASSERT_TRUE(screen.start({"nomenu"}, GAME_ENV));
     ASSERT_TRUE(screen.wait_for_text("PRESS KEY")) << screen.dump();
-    ASSERT_NO_FATAL_FAILURE(leave_from_game());
+    screen.send(ESC);   // before the game runs, Escape leaves at once
+    ASSERT_NO_FATAL_FAILURE(leave_menus());
     ASSERT_NO_FATAL_FAILURE(expect_clean_exit());
     EXPECT_TRUE(screen.wait_for_text("ERROR! Could not save configuration to " + dir.config_file()))
         << screen.dump();

@@ -132,7 +132,8 @@ TEST(ScreenTerminalModes, FileSizeSignalLeavesTheGameRunning)
     screen.send_signal(SIGXFSZ);
     EXPECT_FALSE(screen.wait_exit(300)) << "ended by the signal";
     EXPECT_TRUE(screen.alternate_screen());
-    EXPECT_TRUE(quits_from_game(screen));
+    screen.send("q");   // at "PRESS KEY", 'q' quits at once
+    EXPECT_TRUE(exits_cleanly(screen));
 }
 
 TEST(ScreenTerminalModes, CtrlZGivesTheScreenBackAndTheGameTakesItAgainOnContinue)
