@@ -64,16 +64,16 @@ constexpr int COLOUR_WHITE = 7;
 // Style codes of set_style: what a colour is used for. Codes 0..6 are a
 // solid block of that colour, 16 + colour is that colour as text.
 constexpr int STYLE_WHITE_BLOCK = 7;      // solid white (black on a light background)
-constexpr int STYLE_HEADING = 8;          // headings and messages; bold in mono too
+constexpr int STYLE_HEADING = 8;          // headings and messages: magenta, bold but on a light background; bold in mono
 constexpr int STYLE_HIGHLIGHT = 9;        // highlighted menu item: white on blue
 constexpr int STYLE_BG_DOT = 10;          // background dots
 constexpr int STYLE_FRAME = 11;           // frames and the playfield border
-constexpr int STYLE_LEVEL_LABELS = 12;    // panel labels in the colour of the level
+constexpr int STYLE_LEVEL_LABELS = 12;    // panel labels on the colour of the level
 constexpr int STYLE_MARKER = 13;          // the marker line of the top-scores panel
-constexpr int STYLE_MENU_SCREEN = 14;     // yellow on green
+constexpr int STYLE_MENU_SCREEN = 14;     // black on green
 constexpr int STYLE_TEXT = 16;            // + colour: coloured text on the default background
 constexpr int STYLE_DEFAULT_BOLD = 23;    // default colours, bold
-constexpr int STYLE_MENU_BLUE = 24;       // yellow on blue
+constexpr int STYLE_MENU_BLUE = 24;       // white on blue
 
 // Terminal globals, with their start-up values.
 struct TerminalState {
