@@ -5,6 +5,7 @@
 
 #include "keyboard/escape_decoder.h"
 #include "keyboard/keyboard.h"
+#include "terminal/terminal.h"
 
 #include <array>
 #include <cstdint>
@@ -49,6 +50,7 @@ struct KeyEventQuestion {
     std::string kept;             // bytes that were no answer
     bool flags_answered = false;  // the key reporting flags came before the device attributes
     bool device_answered = false;
+    Background background = Background::UNKNOWN;   // the answer about the background colour
 };
 
 // One input: the keys of one terminal, decoded on their own, with their own
@@ -62,6 +64,7 @@ struct KeySource {
     std::string replayed;        // bytes read while asking that were no answer; read before new input
     bool key_events = false;     // the terminal reports presses and releases
     bool ask_at_first_wait = false;  // ask about key events when a key is first waited for
+    BackgroundHeard background_heard = nullptr;  // asks for the background colour too, and is told the answer
     KeyEventQuestion question;
     std::array<HeldKey, MAX_HELD_KEYS> held{};
     int erase_byte = -1;         // the terminal's erase character as the platform last gave it; -1 none

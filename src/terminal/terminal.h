@@ -190,6 +190,19 @@ constexpr int EXIT_NO_TERMINAL = 1;   // the status when there is a reason
 void term_start();  // takes the terminal: its modes, the alternate screen, the cursor hidden
 void term_stop();   // gives it back as found; a second call does nothing
 
+// The terminal's background as the terminal tells it: in its answer to
+// BACKGROUND_QUERY, ESC ] 11 ; rgb:R/G/B ended by BEL or ST with 1 to 4 hex
+// digits a channel, light when black text reads better on it than white; or
+// in COLORFGBG ("15;0", "0;default;15"), whose last field is the
+// background's colour number: 0..6 and 8 are dark, 7 and 9..15 light.
+enum class Background : int8_t { UNKNOWN, DARK, LIGHT };
+constexpr std::string_view BACKGROUND_QUERY = "\033]11;?\033\\";
+Background background_of_colour_answer(std::string_view answer);   // the answer from ESC to terminator
+Background background_of_colorfgbg(std::string_view value);
+Background background_of_environment();   // COLORFGBG, UNKNOWN when not set
+// The Linux console shows part of the question as text, so it is not asked.
+bool may_ask_background();
+
 // Screen size (clamped to 32..127 columns, 20..25 lines): the terminal's
 // window size, overridden by COLUMNS and LINES, overridden by a size given
 // with set_screen_width and set_screen_height (the command line).
