@@ -1,8 +1,8 @@
 // Finding out at start-up whether the terminal reports key presses and
 // releases, and what colour its background has. The questions go out in one
 // write; every terminal answers the last, so a terminal that does not know
-// the others costs no more time than one answer takes to come back. The wait for a key hears the answers:
-// their limit is one of its deadlines.
+// the others costs no more time than one answer takes to come back. The
+// wait for a key hears the answers: their limit is one of its deadlines.
 
 #include "clock/clock.h"
 #include "keyboard/keyboard_internal.h"

@@ -17,8 +17,8 @@ char digit(int n) { return static_cast<char>('0' + n); }
 // bold black as grey.
 void set_text_on(int bg)
 {
-    bool light = bg == COLOUR_GREEN || bg == COLOUR_YELLOW || bg == COLOUR_CYAN || bg == COLOUR_WHITE;
-    if (light)
+    bool light_colour = bg == COLOUR_GREEN || bg == COLOUR_YELLOW || bg == COLOUR_CYAN || bg == COLOUR_WHITE;
+    if (light_colour)
         set_colours(bg, COLOUR_BLACK, NORMAL);
     else
         set_colours(bg, COLOUR_WHITE, BRIGHT);
