@@ -18,7 +18,6 @@
 #include <cctype>
 #include <cmath>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -180,19 +179,12 @@ protected:
     ScreenModel screen{80, 25};
 };
 
-std::string level_name(int level)
-{
-    std::ostringstream name;
-    name << "level " << level;
-    return name.str();
-}
-
 // The screens with text on colours, each drawn by the routine the game uses.
 std::vector<std::pair<std::string, std::function<void()>>> coloured_screens(Game& game)
 {
     std::vector<std::pair<std::string, std::function<void()>>> screens;
     for (int level = 0; level <= 9; ++level)
-        screens.emplace_back(level_name(level), [&game, level] {
+        screens.emplace_back("level " + std::to_string(level), [&game, level] {
             game.players[0].level = static_cast<int8_t>(level);
             highscore_table[0].score = 100;
             draw_single_screen();
