@@ -115,7 +115,7 @@ def read_field(screen):
 
 
 def record_text(wake_ups, result_lines):
-    lines = ["blokfall replay 1", "mode 0", "softdrop 1", "player1 0 0 25 3", "player2 0 0 0 0",
+    lines = ["blokfall replay 2", "mode 0", "softdrop 1", "player1 0 0 25 3", "player2 0 0 0 0",
              "wins 0 0", "random %d" % SEED, "keys"]
     lines += ["%d %d" % (t, k) if k else "%d" % t for t, k in wake_ups]
     lines += ["end"] + result_lines

@@ -46,9 +46,9 @@ constexpr std::string_view KEY_HELP_HEADING =
 constexpr std::string_view FIXED_KEYS =
     "\n"
     "Fixed keys:\n"
-    "  Enter or p           pause a one-player game; in menus, Enter chooses\n"
-    "  Escape or Backspace  leave the game; in menus, back\n"
-    "  q                    quit at once, without saving\n"
+    "  Enter or p           pause a game or a match; in menus, Enter chooses\n"
+    "  Escape or Backspace  leave the game (a game asks first); in menus, back\n"
+    "  q                    quit at once, without saving (a game asks first)\n"
     "  Ctrl+L               redraw the screen\n"
     "\n";
 constexpr std::string_view WHERE_TO_CHANGE =

@@ -74,7 +74,7 @@ void reset_drop_indicator(int player);
 void draw_garbage_meter(int player, int count);
 
 // Game screen panels, messages and the title.
-void draw_single_screen();
+void draw_single_screen();   // paused: without the field, for the pause drawn after
 void draw_two_player_screen();
 void update_panel(int player, bool full);
 void draw_panel();
@@ -89,9 +89,11 @@ void keep_piece_counts();    // the statistics show the game's counts as they ar
 void show_field_message(int player, const char* text, bool highlight);
 void show_field_note(int player, const char* text);   // a notice near the field's foot, after a game
 void show_press_key();
-void show_pause_screen();
-void show_paused_field(int player);   // the field blanked, with the pause texts
-void show_match_pause();              // both fields paused
+// The pauses: question null gives the keys that end a pause, else the
+// question a leave or quit key asked ("Esc again leaves").
+void show_pause_screen(const char* question);
+void show_paused_field(int player, const char* question);   // the field blanked, with the pause texts
+void show_match_pause(const char* question);                // both fields paused
 void show_match_result(int winner);   // 0: a draw
 void draw_player_tag(int number, int x, int y);
 void show_title();

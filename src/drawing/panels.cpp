@@ -38,6 +38,14 @@ constexpr std::array<FieldText, 3> PAUSE_KEY_LINES = {{
     {8, " leaves the game "},
 }};
 
+// Under "-- PAUSE --" when a leave or quit key paused the game: the same key
+// again does what it asked, the question line above these.
+constexpr std::array<FieldText, 2> QUESTION_KEY_LINES = {{
+    {7, " Any other key "},
+    {8, " plays on "},
+}};
+constexpr int QUESTION_ROW = 5;
+
 // A text on a field row, placed the way every field message is: about the
 // middle of the field.
 void show_field_text(int player, int row, const char* text, bool highlight)
@@ -273,10 +281,8 @@ void draw_single_screen()
 {
     draw_field_frame(1);
     finish_area(AREA_SCREEN);
-    if (current_game->state == GAME_PAUSED)
-        show_pause_screen();
-    else
-        draw_field(1, FIELD_HEIGHT - 1);
+    if (current_game->state != GAME_PAUSED)
+        draw_field(1, FIELD_HEIGHT - 1);   // paused: the caller shows the pause
     draw_panel();
     draw_top_scores();
     draw_statistics();
@@ -317,7 +323,7 @@ void show_press_key()
 
 // The field blanked, so a pause shows no piece to plan with, and the
 // pause texts on it.
-void show_paused_field(int player)
+void show_paused_field(int player, const char* question)
 {
     int left = field_column(player, 0);
     int top = field_top_row();
@@ -329,19 +335,25 @@ void show_paused_field(int player)
             draw_empty_cell(player, c);
     }
     show_field_message(player, "-- PAUSE --", true);
-    for (const FieldText& line : PAUSE_KEY_LINES)
+    if (!question) {
+        for (const FieldText& line : PAUSE_KEY_LINES)
+            show_field_text(player, line.row, line.text, false);
+        return;
+    }
+    show_field_text(player, QUESTION_ROW, question, true);
+    for (const FieldText& line : QUESTION_KEY_LINES)
         show_field_text(player, line.row, line.text, false);
 }
 
-void show_pause_screen()
+void show_pause_screen(const char* question)
 {
-    show_paused_field(1);
+    show_paused_field(1, question);
 }
 
-void show_match_pause()
+void show_match_pause(const char* question)
 {
-    show_paused_field(1);
-    show_paused_field(2);
+    show_paused_field(1, question);
+    show_paused_field(2, question);
     finish_area(AREA_SCREEN);
     park_cursor();
 }

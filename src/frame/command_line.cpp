@@ -170,7 +170,13 @@ int screen_size_option(std::string_view option, OptionArgument argument)
     int16_t n = parse_number(argument);
     if (n < 0)
         option_error("Invalid", option, "");
-    if (option.front() == 'w')
+    bool width = option.front() == 'w';
+    // A size below the layouts' would keep the game on "Too small" for good.
+    int minimum = width ? MIN_COLUMNS : MIN_LINES;
+    if (n < minimum)
+        option_error("Invalid", option,
+                     "The game needs at least " + std::to_string(minimum) + (width ? " columns." : " lines."));
+    if (width)
         set_screen_width(n);
     else
         set_screen_height(n);

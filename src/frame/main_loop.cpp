@@ -179,6 +179,12 @@ int blokfall_main(int argc, char** argv)
         platform_write_error("blokfall: " + std::string(reason) + "\n");
         return EXIT_NO_TERMINAL;
     }
+    // A size that overrides the window's would keep the game waiting on
+    // "Too small" however large the window grows.
+    if (std::string reason = given_size_too_small(); !reason.empty()) {
+        platform_write_error("blokfall: " + reason + "\n");
+        return EXIT_NO_TERMINAL;
+    }
     if (records_wanted())
         record_every_game();
     main_menu_loop();

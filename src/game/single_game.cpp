@@ -4,6 +4,7 @@
 #include "game/single_game.h"
 
 #include "game/game_record.h"
+#include "game/two_player.h"
 #include "drawing/drawing.h"
 #include "clock/clock.h"
 #include "highscores/highscores.h"
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -21,6 +23,33 @@ constexpr int CLEAR_EFFECT_STEPS = 5;         // pairs of columns, from the midd
 constexpr int MAX_IGNORED_KEYS = 5;           // more in a row flush the keyboard
 
 Player& player_one() { return current_game->players[0]; }
+
+// The keys that end a game, by the question they ask: Backspace is Escape's
+// twin. 0 for any other key.
+int leave_key_class(int c)
+{
+    if (c == KEY_ESC || c == KEY_BACKSPACE)
+        return KEY_ESC;
+    return c == KEY_QUIT ? KEY_QUIT : 0;
+}
+
+// What a leave or quit key does once it is sure: -2 the game is left, or the
+// program ends ('q', which returns only while playing back).
+int leave_game(int key_class)
+{
+    if (key_class == KEY_QUIT)
+        quit_from_game();
+    current_game->state = GAME_READY;
+    return -2;
+}
+
+// A running game is too dear for one stray key (a slip, or an arrow key
+// whose escape sequence a slow link split): the first press pauses and asks.
+int ask_before_leaving(int key_class)
+{
+    game_loop.question = static_cast<uint8_t>(key_class);
+    return pause_running_game(false);
+}
 
 // Locks player 1's piece and wipes the rows it filled.
 void lock_and_clear(Player& player)
@@ -66,11 +95,13 @@ void reset_game_loop()
 void paint_game_screen()
 {
     if (!is_two_player_game()) {
-        draw_single_screen();   // paused: with the paused field
+        draw_single_screen();
+        if (current_game->state == GAME_PAUSED)
+            show_pause_screen(pause_question());
     } else {
         draw_two_player_screen();
         if (current_game->state == GAME_PAUSED)
-            show_match_pause();
+            show_match_pause(pause_question());
     }
     redraw_next_pieces();
     if (current_game->state == GAME_READY)
@@ -140,21 +171,43 @@ int pause_game(bool repaint)
     if (repaint)
         repaint_screen();   // draws the pause screen: the game is paused now
     else
-        show_pause_screen();
+        show_pause_screen(pause_question());
     draw_next_piece(1, nullptr);
-    // Keys hammered just before the pause must not end it. Waiting out the
-    // guard first keeps a long pause from wrapping the cyclic stamps.
-    int16_t waited = 0;
-    while ((waited = elapsed_since(paused_at)) < PAUSE_GUARD_MS)
-        if (is_redraw(game_key(PAUSE_GUARD_MS - waited, READ_GENERAL)))
-            repaint_screen();
-    KeyCode key = game_key_repainting(READ_GENERAL);
-    if (handle_game_key(key, KEYS_NO_MOVES | KEYS_NO_PAUSE) == -2)
+    if (end_pause(paused_at, READ_GENERAL) == -2)
         return -2;
     end_drawing_step(1);  // still paused: the whole field is drawn again
     update_drop_indicator(1, 0);
     current_game->state = GAME_RUNNING;
     return 2;
+}
+
+int pause_running_game(bool repaint)
+{
+    return is_two_player_game() ? pause_match(repaint) : pause_game(repaint);
+}
+
+int end_pause(int16_t paused_at, int read_mode)
+{
+    // Keys hammered just before the pause must not end it, nor the rest of
+    // a split escape sequence answer the question. Waiting out the guard
+    // first keeps a long pause from wrapping the cyclic stamps.
+    int16_t waited = 0;
+    while ((waited = elapsed_since(paused_at)) < PAUSE_GUARD_MS)
+        if (is_redraw(game_key(PAUSE_GUARD_MS - waited, read_mode)))
+            repaint_screen();
+    KeyCode key = game_key_repainting(read_mode);
+    const int question = std::exchange(game_loop.question, 0);
+    const int key_class = leave_key_class(key & KEY_CODE_MASK);
+    if (question != 0)
+        return key_class == question ? leave_game(key_class) : 2;
+    return key_class != 0 ? leave_game(key_class) : 2;
+}
+
+const char* pause_question()
+{
+    if (game_loop.question == KEY_ESC)
+        return " Esc again leaves ";
+    return game_loop.question == KEY_QUIT ? " q again quits " : nullptr;
 }
 
 int wait_and_handle_keys(int ms, int flags, std::optional<int16_t>* slept_into_lock_delay)
@@ -302,23 +355,16 @@ int handle_game_key(KeyCode key, int flags)
     const int number = two_players && (key & READ_PLAYER2) ? 2 : 1;
     Player& player = current_game->players[number - 1];
     const int c = key & KEY_CODE_MASK;
-    if (c == KEY_BACKSPACE || c == KEY_ESC) {
-        current_game->state = GAME_READY;
-        return -2;
-    }
-    if (c == KEY_QUIT) {
-        quit_from_game();   // returns only while playing back: the watching ends
-        current_game->state = GAME_READY;
-        return -2;
-    }
-    if ((c == KEY_ENTER || c == 'p') && !(flags & KEYS_NO_PAUSE) &&
-        (current_game->state & GAME_RUNNING) && !two_players)
-        return pause_game(false);
+    const bool running = current_game->state == GAME_RUNNING;
+    if (int key_class = leave_key_class(c))
+        return running ? ask_before_leaving(key_class) : leave_game(key_class);
+    if ((c == KEY_ENTER || c == KEY_PAUSE) && !(flags & KEYS_NO_PAUSE) && running)
+        return pause_running_game(false);
     // After a stop or a resize a running game pauses whatever it was doing,
     // so the time away never counts as gravity; Ctrl+L only draws again.
     if (c == KEY_REDRAW) {
-        if (key == KEY_SCREEN_CHANGED && (current_game->state & GAME_RUNNING) && !two_players)
-            return pause_game(true);
+        if (key == KEY_SCREEN_CHANGED && running)
+            return pause_running_game(true);
         repaint_screen();
         return -1;
     }

@@ -36,6 +36,10 @@ constexpr int KEYS_WHILE_WAITING = KEYS_NO_MOVES | KEYS_NO_PAUSE;
 struct GameLoopState {
     std::array<int16_t, 2> new_piece_at;   // time stamp of each player's new piece, 0 unset
     int16_t ignored_keys;                  // consecutive keys ignored by handle_game_key
+    // The key that paused a running game to ask before it acts: KEY_ESC
+    // (Backspace too) or KEY_QUIT; 0 when no question is open. Whoever
+    // presses it again, on any input, answers it.
+    uint8_t question;
 };
 
 inline GameLoopState game_loop{};
@@ -46,6 +50,12 @@ int play_single_game();                 // 0 the player left, 1 the game ended
 int next_piece(Piece& next);            // 1 entered, 0 it did not fit
 int wait_for_start(int read_mode);      // 1 start, 0 leave
 int pause_game(bool repaint);           // 2 or -2; repaint: the whole screen, not just the field
+int pause_running_game(bool repaint);   // pause_game or pause_match, as the game is
+// The end of a pause that began at paused_at: its first keys are dropped,
+// then the open question is answered or the pause's key is handled. 2 play
+// on, -2 leave.
+int end_pause(int16_t paused_at, int read_mode);
+const char* pause_question();           // the open question's text, null for none
 // Given slept_into_lock_delay, the wait is a gravity period: while the piece
 // rests it sleeps on into the lock delay the step will start and, if it
 // returns past the step, gives the time the step was due.

@@ -46,6 +46,16 @@ void reset_players_for_next_game()
     }
 }
 
+// A match started on a terminal too narrow for its two fields shows what it
+// needs until the terminal grows, as a shrink during the match does.
+void draw_match_screen()
+{
+    if (screen_fits())
+        draw_two_player_screen();
+    else
+        repaint_screen();
+}
+
 }  // namespace
 
 void reset_two_player()
@@ -55,7 +65,7 @@ void reset_two_player()
 
 int play_match()
 {
-    draw_two_player_screen();
+    draw_match_screen();
     bool decided = false;
     for (;;) {
         int result = play_match_game();
@@ -98,7 +108,7 @@ void begin_match_game(const std::array<int32_t, 2>& wins)
 void play_one_match_game(const std::array<int32_t, 2>& wins)
 {
     begin_match_game(wins);
-    draw_two_player_screen();
+    draw_match_screen();
     int result = play_match_game();
     if (result == NO_RESULT)
         end_game_record(false, NO_WINNER);
@@ -256,24 +266,27 @@ int read_duel_key(int& who)
     who = 0;
     if (key == 0)
         return -1;
-    if (key == KEY_SCREEN_CHANGED)
-        return pause_match();
     if (key & READ_PLAYER2)
         who = 1;
     const DuelTimers& timers = duel.timers[who];
-    // The entry delay and the clear effect take no moves.
+    // The entry delay and the clear effect take no moves and, as in the
+    // one-player game, no pause.
     bool waiting = timers.hold_ms != 0 && (timers.fall_ms != 0 || timers.clearing_rows[0] != 0);
-    return handle_game_key(key, waiting ? KEYS_NO_MOVES : 0);
+    return handle_game_key(key, waiting ? KEYS_WHILE_WAITING : 0);
 }
 
-int pause_match()
+int pause_match(bool repaint)
 {
+    int16_t paused_at = time_stamp(0);
     current_game->state = GAME_PAUSED;
-    repaint_screen();   // the paused fields: the game is paused now
-    KeyCode key = game_key_repainting(0);   // any key resumes, as the pause says
-    current_game->state = GAME_RUNNING;
-    if (handle_game_key(key, KEYS_NO_MOVES) == -2)
+    if (repaint)
+        repaint_screen();   // the paused fields: the game is paused now
+    else
+        show_match_pause(pause_question());
+    // Any key of the keyboard ends it, bound or not, as the pause says.
+    if (end_pause(paused_at, 0) == -2)
         return -2;
+    current_game->state = GAME_RUNNING;
     draw_field(1, FIELD_HEIGHT - 1);
     draw_field(2, FIELD_HEIGHT - 1);
     finish_area(AREA_SCREEN);

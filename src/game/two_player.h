@@ -62,7 +62,7 @@ int spawn_from_sequence(Player& player);  // 1 entered, 0 this player cannot go 
 void tick_player(int& lost, int i, int16_t start);
 int advance_player(Player& player, DuelTimers& timers, int elapsed_ms);  // 0 a new piece is due
 int next_deadline();                      // ms to the nearest countdown of either player
-int pause_match();                       // 2 resumed (no countdown moved), -2 the player leaves
+int pause_match(bool repaint);            // 2 resumed (no countdown moved), -2 the players leave
 int read_duel_key(int& who);              // handle_game_key's result, -1 no key; who: player index
 void start_lock(Player& player, DuelTimers& timers);
 int check_lock(Player& player, DuelTimers& timers);    // 0 lock now, 1 keep waiting

@@ -44,10 +44,39 @@ HeldKey* next_to_repeat(KeySource& source)
     return first;
 }
 
+// LEFT or RIGHT with the bit of the player the key moves in a read of mode
+// (an unbound arrow moves player 1); 0 for a key that moves no one sideways.
+KeyCode sideways_move(uint16_t key, int mode)
+{
+    KeyCode action = key_for_reader(key, mode);
+    KeyCode direction = action & KEY_CODE_MASK;
+    if (direction != KEY_LEFT && direction != KEY_RIGHT)
+        return 0;
+    KeyCode player = action & PLAYER_BITS;
+    return direction | (player != 0 ? player : KeyCode{READ_PLAYER1});
+}
+
+KeyCode other_way(KeyCode move)
+{
+    KeyCode direction = (move & KEY_CODE_MASK) == KEY_LEFT ? KEY_RIGHT : KEY_LEFT;
+    return (move & PLAYER_BITS) | direction;
+}
+
+void let_go_of_other_way(KeySource& source, uint16_t key, int mode)
+{
+    KeyCode move = sideways_move(key, mode);
+    if (move == 0)
+        return;
+    for (HeldKey& held : source.held)
+        if (held.key_id != 0 && sideways_move(held.key, mode) == other_way(move))
+            held = HeldKey{};
+}
+
 }  // namespace
 
-void hold_key(KeySource& source, uint32_t key_id, uint16_t key)
+void hold_key(KeySource& source, uint32_t key_id, uint16_t key, int mode)
 {
+    let_go_of_other_way(source, key, mode);
     HeldKey* held = find_held(source, key_id);
     if (!held)
         held = free_entry(source);
@@ -57,13 +86,13 @@ void hold_key(KeySource& source, uint32_t key_id, uint16_t key)
     *held = HeldKey{key_id, key, now + static_cast<uint32_t>(keyboard.repeat_delay_ms), now};
 }
 
-bool refresh_held_key(KeySource& source, uint32_t key_id, uint16_t key)
+bool refresh_held_key(KeySource& source, uint32_t key_id, uint16_t key, int mode)
 {
     if (HeldKey* held = find_held(source, key_id)) {
         held->last_event_ms = tick_count();
         return false;
     }
-    hold_key(source, key_id, key);
+    hold_key(source, key_id, key, mode);
     return true;
 }
 

@@ -95,16 +95,15 @@ int ms_to_answer_limit(const KeySource& source)
     return std::max(0, KEY_EVENTS_ANSWER_LIMIT_MS - waited_ms);
 }
 
-// A wake-up that brings no byte before the limit brought a stop or a new
-// size: the program goes on without key events, as when no answer comes.
-void hear_answers(KeySource& source, bool woke)
+// A stop or a new size meanwhile is kept by the wait, which sleeps on: the
+// answers still count until the limit.
+void hear_answers(KeySource& source)
 {
     KeyEventQuestion& question = source.question;
     if (!question.open)
         return;
-    bool heard = false;
-    for (int byte = -1; !question.device_answered && (byte = terminal_byte(source)) >= 0; heard = true)
+    for (int byte = -1; !question.device_answered && (byte = terminal_byte(source)) >= 0;)
         take_answer_byte(question, static_cast<uint8_t>(byte));
-    if (question.device_answered || (woke && !heard) || ms_to_answer_limit(source) == 0)
+    if (question.device_answered || ms_to_answer_limit(source) == 0)
         settle_question(source);
 }

@@ -103,9 +103,19 @@ bool raised_signal(const KeySource& source, const DecodedKey& key)
            platform_signal_for_byte(key.bytes[0]);
 }
 
-// What an event does to the held keys; true when it is a key for the reader.
-bool takes_event(KeySource& source, const DecodedKey& key, bool game_read)
+// A game repeats held keys itself only once the terminal has shown that it
+// reports repeats and releases: one that answers the question about key
+// events but sends presses alone would leave every key held, so there the
+// terminal's own repeats, which come as presses, serve.
+bool holds_keys(const KeySource& source)
 {
+    return source.key_events && source.event_types_seen;
+}
+
+// What an event does to the held keys; true when it is a key for the reader.
+bool takes_event(KeySource& source, const DecodedKey& key, int mode)
+{
+    bool game_read = mode & READ_GAME;
     switch (key.event) {
     case EVENT_TYPED:
         return true;
@@ -115,16 +125,18 @@ bool takes_event(KeySource& source, const DecodedKey& key, bool game_read)
             clear_held_keys(source);
             return false;
         }
-        if (game_read && source.key_events)
-            hold_key(source, key.key_id, key_value(key));
+        if (game_read && holds_keys(source))
+            hold_key(source, key.key_id, key_value(key), mode);
         return true;
     case EVENT_REPEAT:
+        source.event_types_seen = true;
         // A game makes its own repeats; a key still down since before the
         // game read began becomes held, and acts like a press.
         if (!game_read)
             return true;
-        return source.key_events && refresh_held_key(source, key.key_id, key_value(key));
+        return source.key_events && refresh_held_key(source, key.key_id, key_value(key), mode);
     case EVENT_RELEASE:
+        source.event_types_seen = true;
         release_key(source, key.key_id);
         return false;
     case EVENT_FOCUS_LOST:
@@ -142,13 +154,14 @@ int key_length(uint16_t value)
 
 // The next key from the input, or in a game read a held key's due repeat;
 // 0 when there is none. A read outside a game forgets the held keys.
-int next_key(KeySource& source, uint8_t bytes[2], bool game_read)
+int next_key(KeySource& source, uint8_t bytes[2], int mode)
 {
+    bool game_read = mode & READ_GAME;
     if (!game_read)
         clear_held_keys(source);
     uint16_t value = 0;
     for (DecodedKey key = next_decoded(source); key.event != EVENT_PENDING; key = next_decoded(source)) {
-        if (takes_event(source, key, game_read)) {
+        if (takes_event(source, key, mode)) {
             value = key_value(key);
             break;
         }
@@ -169,20 +182,25 @@ KeyCode take_key(KeySource& source, int mode)
 {
     for (;;) {
         uint8_t bytes[2] = {0, 0};
-        int length = next_key(source, bytes, mode & READ_GAME);
+        int length = next_key(source, bytes, mode);
         if (length == 0)
             return 0;
         if (mode == READ_RAW || (length == 1 && bytes[0] == KEY_REDRAW))
             return key_of(bytes);
-        if (KeyCode action = find_binding(key_of(bytes), mode))
-            return action;
-        KeyCode k = length == 2 ? KeyCode{KEY_EXTENDED} : KeyCode{bytes[0]};
-        if (!(mode & READ_GAME) || kept_in_game_read(k, mode))
+        if (KeyCode k = key_for_reader(key_of(bytes), mode))
             return k;
     }
 }
 
 }  // namespace
+
+KeyCode key_for_reader(uint16_t key, int mode)
+{
+    if (KeyCode action = find_binding(key, mode))
+        return action;
+    KeyCode k = key_length(key) == 2 ? KeyCode{KEY_EXTENDED} : KeyCode{static_cast<uint8_t>(key)};
+    return !(mode & READ_GAME) || kept_in_game_read(k, mode) ? k : 0;
+}
 
 void reset_keyboard()
 {
@@ -215,9 +233,28 @@ bool leaves_keys_to_capture(int mode)
     return keyboard.capturing_general && mode != READ_RAW;
 }
 
+namespace {
+
+bool busy_with_input(const KeySource& source)
+{
+    return key_half_read(source) || source.question.open;
+}
+
+}  // namespace
+
+void keep_screen_change()
+{
+    if (platform_take_screen_event())
+        keyboard.screen_change_kept = true;
+}
+
 SourceKey take_screen_change(int mode)
 {
-    if (!platform_take_screen_event())
+    if (any_source(busy_with_input)) {
+        keep_screen_change();
+        return {0, LOCAL_SOURCE};
+    }
+    if (!std::exchange(keyboard.screen_change_kept, false) && !platform_take_screen_event())
         return {0, LOCAL_SOURCE};
     // Keys held before a stop were released meanwhile, unseen.
     clear_held_keys(local_source());
@@ -289,7 +326,7 @@ void flush_source(KeySource& source)
     // A release dropped here would leave its key repeating on; a press
     // dropped here does not become held.
     for (DecodedKey key = next_decoded(source); key.event != EVENT_PENDING; key = next_decoded(source))
-        takes_event(source, key, false);
+        takes_event(source, key, 0);
 }
 
 void flush_keys()

@@ -24,11 +24,6 @@ struct WaitLimit {
     uint32_t ends_at = 0;   // tick_count when it passes, once counting
 };
 
-bool any_source(bool (*holds)(const KeySource&))
-{
-    return std::any_of(keyboard.sources.begin(), keyboard.sources.begin() + keyboard.active_sources, holds);
-}
-
 bool question_open(const KeySource& source)
 {
     return source.question.open;
@@ -85,6 +80,9 @@ void sleep_until_next(const WaitLimit& limit, int mode)
         delay_ms(1);
         return;
     }
+    // A stop or a new size not read by now waits for a key half read or
+    // for the answers; left with the platform, it would end every sleep.
+    keep_screen_change();
     int first_ms = ms_to_limit(limit);
     for (int source = 0; source < keyboard.active_sources; ++source)
         first_ms = earlier(first_ms, ms_to_source_deadline(keyboard.sources[source], mode));
@@ -128,12 +126,17 @@ std::optional<SourceKey> end_of_wait(WaitLimit& limit, int mode)
 
 }  // namespace
 
+bool any_source(bool (*holds)(const KeySource&))
+{
+    return std::any_of(keyboard.sources.begin(), keyboard.sources.begin() + keyboard.active_sources, holds);
+}
+
 SourceKey wait_sources(int time_limit_ms, int mode)
 {
     WaitLimit limit{time_limit_ms};
-    for (bool woke = false;; woke = true) {
+    for (;;) {
         for (int source = 0; source < keyboard.active_sources; ++source)
-            hear_answers(keyboard.sources[source], woke);
+            hear_answers(keyboard.sources[source]);
         if (!any_source(question_open))
             if (std::optional<SourceKey> end = end_of_wait(limit, mode))
                 return *end;

@@ -11,13 +11,16 @@
 #include <cstdint>
 #include <string>
 
-// Held keys. On a terminal that reports key presses and releases, a game
-// read (READ_GAME) remembers every key that is down and repeats it itself,
-// each key on its own clock, so one player's held key goes on while the
-// other player presses keys (the terminal repeats only the last key). The
-// terminal's own repeats then only show that a key is still down. Every
-// other read forgets the held keys, so a pause, the end of a game and the
-// menus start from none; there presses and the terminal's repeats are keys.
+// Held keys. On a terminal that reports key presses and releases, and has
+// shown it by sending a repeat or a release, a game read (READ_GAME)
+// remembers every key that is down and repeats it itself, each key on its
+// own clock, so one player's held key goes on while the other player
+// presses keys (the terminal repeats only the last key). The terminal's own
+// repeats then only show that a key is still down. A press that moves one
+// player sideways lets go of that player's key for the other way, so a lost
+// release cannot undo the move. Every other read forgets the held keys, so a
+// pause, the end of a game and the menus start from none; there presses and
+// the terminal's repeats are keys.
 struct HeldKey {
     uint32_t key_id = 0;          // the decoder's key_id; 0: a free entry
     uint16_t key = 0;             // its key bytes, first byte low
@@ -63,6 +66,7 @@ struct KeySource {
     KeyCode unread = 0;          // a whole key handed back, read before anything else; 0 none
     std::string replayed;        // bytes read while asking that were no answer; read before new input
     bool key_events = false;     // the terminal reports presses and releases
+    bool event_types_seen = false;   // it has sent a repeat or a release: presses may be held
     bool ask_at_first_wait = false;  // ask about key events when a key is first waited for
     BackgroundHeard background_heard = nullptr;  // asks for the background colour too, and is told the answer
     KeyEventQuestion question;
@@ -82,6 +86,7 @@ struct KeyboardState {
     int16_t repeat_every_ms = REPEAT_EVERY.default_ms;
     BindingTable bindings{};     // all unbound at start
     bool capturing_general = false;     // capture_key for the general set is waiting: poll_key reads nothing
+    bool screen_change_kept = false;    // a stop or a new size taken from the platform, not yet read
     std::array<char, 8> key_name_text{};  // the text key_name returned last
 };
 
@@ -105,6 +110,9 @@ constexpr int READ_RAW = 0x1000;
 int read_raw_key(uint8_t bytes[2]);            // 0 none waiting, else 1 or 2 key bytes
 KeyCode read_key(int mode);                    // 0 when no key is waiting
 KeyCode poll_key(int time_limit, int mode);    // read_key, or 0 while a capture for the general set waits
+// What key bytes (first byte low) give in a read of mode: the bound action,
+// or the key code where the read lets it through; 0 where it drops them.
+KeyCode key_for_reader(uint16_t key, int mode);
 void flush_source(KeySource& source);          // flush_keys for one input
 
 // The one wait behind wait_source_key. The limit counts once no source
@@ -113,17 +121,23 @@ void flush_source(KeySource& source);          // flush_keys for one input
 SourceKey wait_sources(int time_limit_ms, int mode);
 
 // What the wait looks at and sleeps for.
+bool any_source(bool (*holds)(const KeySource&));   // holds is true for an active source
 int terminal_byte(KeySource& source);          // a byte waiting on the source's terminal, -1 none
 bool key_half_read(const KeySource& source);   // an escape sequence is open
 int ms_to_escape_timeout(const KeySource& source);  // -1 when no key is half read
 bool leaves_keys_to_capture(int mode);         // a capture for the general set waits: a read in mode takes nothing
-SourceKey take_screen_change(int mode);        // a stop or a new size of the local terminal, as a key
+// A stop or a new size of the local terminal, as a key; none while a key is
+// half read or an answer about key events is awaited: it is read once they
+// are done. keep_screen_change takes it from the platform meanwhile, so
+// that it no longer ends every sleep at once.
+SourceKey take_screen_change(int mode);
+void keep_screen_change();
 SourceKey take_ready_key(int mode);            // the first key an active source has ready, without waiting
 
 // The question about key events: asked at the first wait, its answers heard
 // by the wait until the device attributes come or its limit passes.
 void ask_key_events(KeySource& source);
-void hear_answers(KeySource& source, bool woke);   // woke: the wait slept since the last look
+void hear_answers(KeySource& source);
 int ms_to_answer_limit(const KeySource& source);
 // Asks the local terminal at once and hears the answers out (at most
 // KEY_EVENTS_ANSWER_LIMIT_MS, less as soon as the device attributes come);

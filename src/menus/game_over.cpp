@@ -23,6 +23,7 @@ constexpr const char* GAME_OVER_CHOICES[CHOICE_COUNT] = {"Play again", "Exit"};
 
 constexpr int CONGRATULATIONS_WIDTH = 26;
 constexpr int CONGRATULATIONS_ROWS = 9;
+constexpr int MESSAGE_WIDTH = CONGRATULATIONS_WIDTH - 4;   // a message line inside the box
 constexpr int TABLE_BOX_WIDTH = 24;
 constexpr int TABLE_BOX_ROWS = 11;
 constexpr int WINDOW_ENTRIES = 5;    // ranks shown by the table box
@@ -56,6 +57,15 @@ int fitted_box_column(int x, int width)
     while (is_off_screen(x + width, 0))
         --x;
     return x;
+}
+
+// Blanks to the box's width cover the end of a longer line this one
+// replaces; null is a blank line.
+std::string padded_message(const char* text)
+{
+    std::string line = text ? text : "";
+    line.resize(std::max<size_t>(line.size(), MESSAGE_WIDTH), ' ');
+    return line;
 }
 
 void put_message(int x, int y, const char* first, const char* second)
@@ -173,12 +183,21 @@ int enter_highscore(NameBuffer& name, const char* const* choices)
                 clear_rect(33, box.y, 2, CONGRATULATIONS_ROWS);
             return highscore_table_screen(choices, 9, box.y);
         }
-        // The blanks cover the end of the longer line this one replaces.
-        box.first = "ERROR! Could not save";
-        box.second = "score to file.        ";
-        put_message(box.x + 2, box.y + 2, box.first, box.second);
+        show_box_message("ERROR! Could not save", "score to file.");
     }
 }
+
+}  // namespace
+
+void show_box_message(const char* first, const char* second)
+{
+    HighscoreBoxPlace& box = highscore_box_place;
+    box.first = first;
+    box.second = second;
+    put_message(box.x + 2, box.y + 2, padded_message(first).c_str(), padded_message(second).c_str());
+}
+
+namespace {
 
 int highscore_table_screen(const char* const* choices, int x, int y)
 {

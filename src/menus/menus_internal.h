@@ -106,6 +106,9 @@ enum NameEntryResult : int {
 };
 
 int name_entry(NameBuffer& name, const char* const* choices, int x, int y);
+// The two message lines of the highscore box, kept in highscore_box_place
+// for a repaint and drawn over the lines they replace.
+void show_box_message(const char* first, const char* second);
 // Applies one key to the name at cursor; the new cursor.
 int edit_name_char(NameBuffer& name, int cursor, int key);
 // The name's cells from the screen cursor on, the one at cursor in reverse video.

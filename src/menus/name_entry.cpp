@@ -127,6 +127,29 @@ int choice_key(int focus, int key)
     }
 }
 
+// On the name's character at cursor, or on the focused choice.
+void place_cursor(int cursor, int focus, int x, int y)
+{
+    if (focus == FOCUS_NAME)
+        move_to(x + cursor, y);
+    else
+        move_to(x, y + focus);
+    flush_output();
+}
+
+// Escape would drop the new highscore: the box's message lines ask first.
+// True when Escape again confirms; any other key keeps the entry going.
+bool confirm_dropping()
+{
+    HighscoreBoxPlace& box = highscore_box_place;
+    const HighscoreBoxPlace kept = box;
+    show_box_message("Esc again leaves", "Any other key stays");
+    flush_output();
+    int key = wait_key_repainting(READ_GENERAL) & MENU_KEY_MASK;
+    show_box_message(kept.first, kept.second);
+    return key == KEY_ESC;
+}
+
 // Back on the name field from the Save button: behind the name's last character.
 int cursor_after_name(const NameBuffer& name)
 {
@@ -219,14 +242,16 @@ int name_entry(NameBuffer& name, const char* const* choices, int x, int y)
             draw_menu(choices, CHOICE_COUNT, focus - FOCUS_PLAY_AGAIN, x, y + 2, nullptr);
         focus_moved = false;
         draw_field_row(name, cursor, focus, x, y);
-        if (focus == FOCUS_NAME)
-            move_to(x + cursor, y);
-        else
-            move_to(x, y + focus);
-        flush_output();
+        place_cursor(cursor, focus, x, y);
         int key = read_name_key();
-        if (key == KEY_ESC)
-            return NAME_LEFT;
+        if (key == KEY_ESC) {
+            bool dropped = confirm_dropping();
+            place_cursor(cursor, focus, x, y);
+            if (dropped)
+                return NAME_LEFT;
+            focus_moved = true;
+            continue;
+        }
         if (key == KEY_REDRAW) {
             repaint_screen();   // the screen and the box; the name and choices follow
             focus_moved = true;

@@ -102,10 +102,11 @@ void drain_screen_event_pipe()
         continue;
 }
 
-// Every signal whose default action ends the process; each of them first
-// gives the terminal back.
-constexpr int FATAL_SIGNALS[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT, SIGPIPE, SIGXFSZ,
-                                 SIGABRT, SIGSEGV, SIGBUS,  SIGFPE,  SIGILL};
+// Every signal whose default action ends the process, with the real-time
+// signals SIGRTMIN..SIGRTMAX; each of them first gives the terminal back.
+constexpr int FATAL_SIGNALS[] = {SIGINT,  SIGTERM, SIGHUP,    SIGQUIT, SIGPIPE, SIGXFSZ, SIGABRT,
+                                 SIGSEGV, SIGBUS,  SIGFPE,    SIGILL,  SIGUSR1, SIGUSR2, SIGALRM,
+                                 SIGTRAP, SIGSYS,  SIGVTALRM, SIGPROF, SIGSTKFLT, SIGIO, SIGPWR};
 
 // Writes all bytes to fd, going on after a short write; false on an error.
 bool write_all(int fd, std::string_view bytes)
@@ -245,9 +246,53 @@ void take_deferred_signal()
         die_after_last_words(deferred_signal);
 }
 
-// Takes the terminal back if a stop left it, and asks for a repaint.
+// Whether this process's group is the terminal's foreground group; also
+// true when the terminal cannot be asked (gone: the next read finds out).
+bool in_foreground()
+{
+    pid_t foreground = tcgetpgrp(INPUT_FD);
+    return foreground < 0 || foreground == getpgrp();
+}
+
+// The continue and every signal that ends the program, as one set.
+sigset_t continue_or_end()
+{
+    sigset_t signals{};
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGCONT);
+    for (int signal_number : FATAL_SIGNALS)
+        sigaddset(&signals, signal_number);
+    for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number)
+        sigaddset(&signals, signal_number);
+    return signals;
+}
+
+// Continued in the background (`bg`, kill -CONT), the game leaves the
+// terminal to its owner: it stops again as any background job that wants
+// its terminal does (the shell says "Stopped (tty output)") until a continue
+// finds it in the foreground (`fg`). Runs in a handler, where every signal is
+// blocked: the continue that ends the stop stays pending and is taken here,
+// and where the kernel drops the stop (a group with no job-control shell
+// above it) the wait sleeps until one comes. A signal that ends the program
+// ends it here, with the terminal left alone.
+void wait_for_foreground()
+{
+    sigset_t awaited = continue_or_end();
+    while (!in_foreground()) {
+        set_signal_blocked(SIGTTOU, false);
+        raise(SIGTTOU);
+        set_signal_blocked(SIGTTOU, true);
+        int signal_number = sigwaitinfo(&awaited, nullptr);
+        if (signal_number > 0 && signal_number != SIGCONT)
+            die_of(signal_number);
+    }
+}
+
+// Takes the terminal back if a stop left it, and asks for a repaint; only
+// once the game is in the foreground.
 void come_back_from_stop()
 {
+    wait_for_foreground();
     if (linux_terminal.held == TERMINAL_STOPPED)
         take_terminal_again();
     post_screen_event();
@@ -285,6 +330,8 @@ void on_size_change(int)
 void set_game_handlers(void (*fatal)(int), void (*stop)(int), void (*resume)(int), void (*resize)(int))
 {
     for (int signal_number : FATAL_SIGNALS)
+        set_handler(signal_number, fatal);
+    for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number)
         set_handler(signal_number, fatal);
     set_handler(SIGTSTP, stop);
     set_handler(SIGCONT, resume);
@@ -492,8 +539,17 @@ void platform_raw_mode_off()
 {
     if (linux_terminal.held == TERMINAL_FREE)
         return;
+    // A stop or a continue in the middle would take the terminal again
+    // behind the restore; held back, a stop stops the program after it.
+    sigset_t job_control{};
+    sigemptyset(&job_control);
+    for (int signal_number : {SIGTSTP, SIGCONT, SIGTTIN, SIGTTOU, SIGWINCH})
+        sigaddset(&job_control, signal_number);
+    sigset_t before{};
+    sigprocmask(SIG_BLOCK, &job_control, &before);
     leave_terminal_as_found();
     set_game_handlers(SIG_DFL, SIG_DFL, SIG_DFL, SIG_DFL);
+    sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
 // ---- Files -----------------------------------------------------------------

@@ -14,7 +14,7 @@ constexpr std::string_view REPLAY_MAGIC = "blokfall replay ";
 // Goes up whenever the rules, their timing or the meaning of a key code
 // change: the same keys would then play another game, so an older replay is
 // refused rather than shown wrong.
-constexpr std::string_view REPLAY_VERSION = "1";
+constexpr std::string_view REPLAY_VERSION = "2";
 constexpr size_t MAX_DIGITS = 10;   // enough for 4294967295, too few to overflow int64_t
 
 // One number on a line, named for the messages.

@@ -2,11 +2,11 @@
 // The replay file: one GameRecord as text, so a game can be kept, mailed
 // with a bug report and played back.
 //
-// Version 1 holds one item per line, each line ended by "\n", its fields
+// Version 2 holds one item per line, each line ended by "\n", its fields
 // separated by one space, every number in plain decimal (no sign unless it
 // is negative, no leading zero):
 //
-//     blokfall replay 1
+//     blokfall replay 2
 //     mode F              the game flags, 0..15
 //     softdrop N          0..255
 //     player1 L H T R     start level 0..9, garbage height 0..5,

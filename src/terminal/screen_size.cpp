@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
 namespace {
@@ -19,15 +20,34 @@ constexpr int MAX_COLUMNS = 127;
 constexpr int MAX_LINES = 25;
 constexpr int TALL_LINES = 24;   // from here the preview boxes stand above the fields
 
-// A decimal value with optional leading blanks and sign; 0 when the text
-// does not start with a number.
-void read_env_size(const char* name, int& value)
+// COLUMNS or LINES as curses programs read them: a whole decimal number
+// above 0, leading blanks and a sign allowed. Anything else (empty, "1e9",
+// "80x") names no size, and the window's own serves.
+std::optional<int> env_size(const char* name)
 {
     const char* text = platform_env(name);
     if (!text)
-        return;
-    long number = std::strtol(text, nullptr, 10);
-    value = static_cast<int>(std::clamp(number, static_cast<long>(INT_MIN), static_cast<long>(INT_MAX)));
+        return std::nullopt;
+    char* end = nullptr;
+    long number = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || number <= 0)
+        return std::nullopt;
+    return static_cast<int>(std::min(number, static_cast<long>(INT_MAX)));
+}
+
+void read_env_size(const char* name, int& value)
+{
+    if (std::optional<int> size = env_size(name))
+        value = *size;
+}
+
+std::string below_minimum(const char* name, int minimum, const char* unit)
+{
+    std::optional<int> size = env_size(name);
+    if (!size || *size >= minimum)
+        return "";
+    return std::string(name) + "=" + std::to_string(*size) + " is fewer than the " + std::to_string(minimum) +
+           " " + unit + " the game needs";
 }
 
 uint8_t clamped_columns(int n)
@@ -70,6 +90,15 @@ void read_screen_size()
     terminal.window_columns = static_cast<int16_t>(measured ? std::clamp(columns, 0, INT16_MAX) : 0);
     terminal.window_lines = static_cast<int16_t>(measured ? std::clamp(lines, 0, INT16_MAX) : 0);
     use_screen_size(columns, lines);
+}
+
+std::string given_size_too_small()
+{
+    // A size on the command line stands above the environment's.
+    std::string columns = terminal.given_columns != 0 ? "" : below_minimum("COLUMNS", MIN_COLUMNS, "columns");
+    if (!columns.empty() || terminal.given_lines != 0)
+        return columns;
+    return below_minimum("LINES", MIN_LINES, "lines");
 }
 
 void set_screen_width(int n)

@@ -209,6 +209,10 @@ bool may_ask_background();
 void read_screen_size();
 void set_screen_width(int n);
 void set_screen_height(int n);
+// Why the size COLUMNS or LINES gives cannot hold the game ("COLUMNS=30 is
+// fewer than the 32 columns the game needs"); empty when it can. The
+// window's own size may be anything: the game waits for it to grow.
+std::string given_size_too_small();
 
 // Repainting. A screen is drawn in layers (the title, a menu's
 // surroundings, the game, a box over the game); the code that owns a layer

@@ -360,7 +360,7 @@ TEST_F(FieldMessage, PauseHidesTheFieldBehindDots)
     for (auto& row : screen.grid)
         for (int c = 11; c < 31; ++c)
             row[c].glyph = "X";
-    show_pause_screen();
+    show_pause_screen(nullptr);
     ScreenModel& s = shown();
     const std::string dots = " ·   ·   ·   ·   ·  ";
     // The message, and under it the keys that end the pause.
@@ -471,6 +471,7 @@ TEST_F(GameScreen, PausedSingleScreenShowsPanelsAndPauseText)
     game.state = GAME_PAUSED;
     player1.rows.fill(0x09249249);  // every cell red, hidden by the pause
     draw_single_screen();
+    show_pause_screen(nullptr);
     ScreenModel& s = shown();
     EXPECT_EQ(s.text(0, 0, 12), "┌────────┤" + std::string(BAR) + " ");
     EXPECT_EQ(s.text(11, 3, 20), " ·  -- PAUSE --  ·  ");

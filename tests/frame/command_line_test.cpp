@@ -297,8 +297,8 @@ TEST_F(CommandLine, WidthAndHeightSetOnlyThisRunsScreen)
     };
     const Case cases[] = {
         {{"-width", "100"}, 100, 20, 0},
-        {{"-w", "10"}, 32, 20, 0},     // clamped
-        {{"w=200"}, 127, 20, 0},
+        {{"-w", "32"}, 32, 20, 0},
+        {{"w=200"}, 127, 20, 0},     // clamped
         {{"-height", "25"}, 80, 25, 0},  // beyond the garbage heights: the screen
         {{"-h", "30"}, 80, 25, 0},
         {{"h", "24"}, 80, 24, 0},
@@ -325,6 +325,23 @@ TEST_F(CommandLineDeathTest, SizesWithoutANumberEndWithStatusOne)
     }
     EXPECT_EXIT(run_until_exit({"-h="}), testing::ExitedWithCode(1),
                 exactly("Invalid argument for option \"h\".  \n"));
+}
+
+// Below the least size the layouts take, the game could only say "Too small".
+TEST_F(CommandLineDeathTest, SizesBelowTheMinimumEndWithStatusOne)
+{
+    struct Case {
+        Words words;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"-w", "31"}, "Invalid argument for option \"w\".  The game needs at least 32 columns.\n"},
+        {{"-width=0"}, "Invalid argument for option \"width\".  The game needs at least 32 columns.\n"},
+        {{"-height", "19"}, "Invalid argument for option \"height\".  The game needs at least 20 lines.\n"},
+        {{"h", "6"}, "Invalid argument for option \"h\".  The game needs at least 20 lines.\n"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EXIT(run_until_exit(c.words), testing::ExitedWithCode(1), exactly(c.message)) << joined(c.words);
 }
 
 TEST_F(CommandLine, TermSwitchesAreStored)

@@ -11,6 +11,7 @@
 #include "replay/replay.h"
 #include "replay/replay_format.h"
 #include "support/fake_platform.h"
+#include "support/fuzz_bytes.h"
 #include "support/program_state.h"
 #include "terminal/terminal.h"
 
@@ -21,20 +22,13 @@ namespace {
 
 constexpr size_t MAX_FUZZ_WAKE_UPS = 4000;
 
-struct Bytes {
-    const uint8_t* data;
-    size_t size;
-    uint8_t next() { return size == 0 ? 0 : (--size, *data++); }
-    bool empty() const { return size == 0; }
-};
-
-PlayerSettings player_from(Bytes& bytes)
+PlayerSettings player_from(FuzzBytes& bytes)
 {
     return PlayerSettings{static_cast<int8_t>(bytes.next() % 10), static_cast<int8_t>(bytes.next() % 6),
                           static_cast<int8_t>(bytes.next() % 128), static_cast<uint8_t>(bytes.next() % 4)};
 }
 
-GameRecord record_from(Bytes& bytes)
+GameRecord record_from(FuzzBytes& bytes)
 {
     GameRecord record{};
     record.settings.flags = bytes.next() % 16;
@@ -79,7 +73,7 @@ GameResult play(const GameRecord& record)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    Bytes bytes{data, size};
+    FuzzBytes bytes{data, size};
     GameRecord made = record_from(bytes);
     // Through the file's text, as verify reads it.
     ParsedReplay parsed = parse_replay(replay_text(made));

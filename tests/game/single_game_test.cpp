@@ -54,6 +54,14 @@ protected:
     void push_at(uint32_t after_ms, const char* keys) { fake_push_keys_at(fake_now() + after_ms, keys); }
 };
 
+// Escape pauses a running game and asks; once the pause's first keys are
+// dropped, Escape again leaves it. An Escape counts once no sequence follows.
+void push_leave_at(uint32_t at_ms)
+{
+    fake_push_keys_at(at_ms, ESC);
+    fake_push_keys_at(at_ms + ESCAPE_TIMEOUT_MS + PAUSE_GUARD_MS, ESC);
+}
+
 // A seed whose first falling piece has the given type.
 uint32_t seed_for_first_piece(int type)
 {
@@ -75,7 +83,7 @@ bool field_is_empty(const Player& player)
 }  // namespace
 
 // The whole loop on the fake clock: the player presses a key at time 0 to
-// start and Escape at the time under test; what the game did by then shows.
+// start and leaves at the time under test; what the game did by then shows.
 class GameTiming : public SingleGame {
 protected:
     uint32_t start = 0;
@@ -85,7 +93,7 @@ protected:
         seed_random(seed);
         start = fake_now();
         fake_push_keys("k");
-        fake_push_keys_at(start + ms, ESC);
+        push_leave_at(start + ms);
         EXPECT_EQ(play_single_game(), 0);
     }
 };
@@ -163,7 +171,7 @@ TEST_F(GameTiming, KeysAfterTheRestingStepAreTheLockDelays)
         fake_push_keys("k");
         for (auto [after, keys] : c.keys)
             fake_push_keys_at(static_cast<uint32_t>(int(start + rests) + after), keys);
-        fake_push_keys_at(start + rests + static_cast<uint32_t>(c.escape_after), ESC);
+        push_leave_at(start + rests + static_cast<uint32_t>(c.escape_after));
         EXPECT_EQ(play_single_game(), 0);
         EXPECT_EQ(!field_is_empty(player), c.locked) << c.name;
     }
@@ -202,7 +210,7 @@ TEST_F(GameTiming, AStopPausesTheGameAndItsTimeNeverBecomesGravity)
         fake_stop_at(start + 400, 5000);
         uint32_t resumed = start + 400 + 5000 + PAUSE_GUARD_MS + 1;
         fake_push_keys_at(resumed, "x");
-        fake_push_keys_at(resumed + escape_after, ESC);
+        push_leave_at(resumed + escape_after);
         EXPECT_EQ(play_single_game(), 0);
         EXPECT_NE(fake_output().find("-- PAUSE --"), std::string::npos);
         EXPECT_EQ(player.piece.y, -1 + rows) << escape_after;
@@ -314,9 +322,75 @@ TEST_F(SingleGame, PauseDropsKeysForHalfASecond)
     EXPECT_EQ(game.state, GAME_READY);
 }
 
+// Escape, Backspace and 'q' in a running game pause it and ask; only the same
+// key (Backspace is Escape's twin) after the pause's first half second does
+// what it asked, any other plays on with a new gravity period.
+TEST_F(SingleGame, ALeaveKeyAsksAndOnlyTheSameKeyAgainLeaves)
+{
+    constexpr uint32_t AFTER_GUARD = ESCAPE_TIMEOUT_MS + PAUSE_GUARD_MS + 50;
+    struct Case {
+        const char* name;
+        const char* first;
+        const char* question;
+        std::vector<std::pair<uint32_t, const char*>> then;   // ms after the first key
+        int result;
+    };
+    const std::vector<Case> cases = {
+        {"escape twice", ESC, "Esc again leaves", {{AFTER_GUARD, ESC}}, -2},
+        {"backspace twice", "\b", "Esc again leaves", {{AFTER_GUARD, "\b"}}, -2},
+        {"escape, then backspace", ESC, "Esc again leaves", {{AFTER_GUARD, "\b"}}, -2},
+        {"escape, then another key", ESC, "Esc again leaves", {{AFTER_GUARD, "k"}}, 2},
+        {"q, then escape", "q", "q again quits", {{AFTER_GUARD, ESC}}, 2},
+        // The rest of an arrow key whose Escape came alone falls in the
+        // pause's first half second, and so does a second Escape.
+        {"a split arrow key", ESC, "Esc again leaves", {{40, "[A"}, {100, ESC}, {AFTER_GUARD, "k"}}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        enter(PIECE_T);
+        const Piece before = player.piece;
+        push_at(100, c.first);
+        for (auto [after, keys] : c.then)
+            push_at(100 + after, keys);
+        fake_take_output();
+        EXPECT_EQ(wait_and_handle_keys(5000, 0), c.result);
+        EXPECT_NE(fake_output().find(c.question), std::string::npos);
+        EXPECT_EQ(game.state, c.result == 2 ? GAME_RUNNING : GAME_READY);
+        EXPECT_EQ(game_loop.question, 0) << "the question is answered";
+        EXPECT_EQ(player.piece.y, before.y) << "no gravity while it asked";
+        EXPECT_EQ(player.piece.x, before.x);
+    }
+}
+
+// The question stands only while it is asked: a pause after it lists the
+// pause's keys again, and Escape in a pause leaves at once.
+TEST_F(SingleGame, APauseAfterTheQuestionIsAPlainPause)
+{
+    enter(PIECE_T);
+    push_at(100, ESC);
+    push_at(800, "k");
+    EXPECT_EQ(wait_and_handle_keys(1000, KEYS_FIRST_ONLY), 2);
+    fake_take_output();
+    push_at(100, "p");
+    push_at(800, ESC);
+    EXPECT_EQ(wait_and_handle_keys(1000, 0), -2);
+    EXPECT_NE(fake_output().find("Any key resumes"), std::string::npos);
+    EXPECT_EQ(fake_output().find("again"), std::string::npos);
+}
+
+TEST_F(SingleGame, QTwiceQuitsTheProgram)
+{
+    enter(PIECE_T);
+    push_at(100, "q");
+    push_at(800, "q");
+    EXPECT_EXIT(wait_and_handle_keys(1000, 0), testing::ExitedWithCode(0), "");
+}
+
 TEST_F(SingleGame, HeldKeyMovesThePieceUntilAPauseForgetsIt)
 {
     local_source().key_events = true;
+    local_source().event_types_seen = true;   // a terminal that has sent a release
     enter(PIECE_T);
     const int x = player.piece.x;
     push_at(0, "\x1b[D");         // left pressed and never released

@@ -14,7 +14,9 @@
 
 namespace {
 
-constexpr char LEAVE[] = "\b";   // Backspace leaves at once, with no escape timeout
+// Backspace, with no escape timeout: in a running game it pauses and asks,
+// and again once the pause's first keys are dropped it leaves.
+constexpr char LEAVE[] = "\b";
 constexpr char P1_LEFT[] = "\033[D";
 constexpr char P1_RIGHT[] = "\033[C";
 constexpr char P1_TURN[] = "\033[A";   // clockwise with the default rotation
@@ -110,14 +112,17 @@ protected:
     }
 
     // One game of the match: a key starts it at once, the keys follow at
-    // their times, and Backspace at `leave_at` ends it unless it ended before.
+    // their times, and Backspace at `leave_at`, pressed twice, ends it unless
+    // it ended before.
     int play_game(const Keys& keys, uint32_t leave_at = 0)
     {
         start = fake_now();
         fake_push_keys("k");
         Keys script = keys;
-        if (leave_at)
+        if (leave_at) {
             script.push_back({leave_at, LEAVE});
+            script.push_back({leave_at + PAUSE_GUARD_MS, LEAVE});
+        }
         std::stable_sort(script.begin(), script.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         for (auto [at, bytes] : script)
             fake_push_keys_at(start + at, bytes);
@@ -187,8 +192,9 @@ TEST_F(DuelTiming, EachPlayerFallsByTheirOwnGravity)
 }
 
 // Stopped 300 ms into the game for five seconds: the match comes back
-// paused, and after any key resumes it (at 5400 ms) both countdowns go
-// on from where they stood, none of the stop made up as gravity.
+// paused, and after any key resumes it (at 5900 ms, past the keys a pause
+// drops) both countdowns go on from where they stood, none of the stop made
+// up as gravity.
 TEST_F(DuelTiming, AStopPausesBothPlayersCountdowns)
 {
     const uint32_t seed = seed_for_pieces({PIECE_T});
@@ -197,15 +203,41 @@ TEST_F(DuelTiming, AStopPausesBothPlayersCountdowns)
         int rows1;
         int rows2;
     };
-    for (Case c : {Case{5783, 0, 0}, Case{5785, 0, 1}, Case{6198, 0, 2}, Case{6200, 1, 2}}) {
+    for (Case c : {Case{6283, 0, 0}, Case{6285, 0, 1}, Case{6698, 0, 2}, Case{6700, 1, 2}}) {
         SCOPED_TRACE(c.leave_at);
         SetUp();
         set_level(player2, 5);
         seed_random(seed);
         fake_stop_at(fake_now() + 300, 5000);
-        play_until(c.leave_at, {{5400, "z"}});   // any key, bound or not
+        play_until(c.leave_at, {{5900, "z"}});   // any key, bound or not
         EXPECT_EQ(player1.piece.y, -1 + c.rows1);
         EXPECT_EQ(player2.piece.y, -1 + c.rows2);
+    }
+}
+
+// p, Enter, or a leave key's question 300 ms into the game pause the match;
+// a key past the pause's first half second (at 900 ms) resumes it, and both
+// countdowns go on from where they stood at the last wake-up, the start:
+// player 2 falls at 900 + 384 ms, player 1 at 900 + 799 ms.
+TEST_F(DuelTiming, APauseStopsBothPlayersCountdowns)
+{
+    const uint32_t seed = seed_for_pieces({PIECE_T});
+    struct Case {
+        uint32_t leave_at;
+        int rows1;
+        int rows2;
+    };
+    for (const char* pause_key : {"p", "\r", LEAVE, "\033"}) {
+        for (Case c : {Case{1283, 0, 0}, Case{1285, 0, 1}, Case{1698, 0, 2}, Case{1700, 1, 2}}) {
+            SCOPED_TRACE(testing::Message() << "'" << pause_key << "' at " << c.leave_at);
+            SetUp();
+            set_level(player2, 5);
+            seed_random(seed);
+            play_until(c.leave_at, {{300, pause_key}, {900, "z"}});
+            EXPECT_EQ(player1.piece.y, -1 + c.rows1);
+            EXPECT_EQ(player2.piece.y, -1 + c.rows2);
+            EXPECT_NE(fake_output().find("-- PAUSE --"), std::string::npos);
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 #include "support/test_fixture.h"
 #include "terminal/terminal.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -98,7 +99,15 @@ protected:
     void SetUp() override
     {
         BlokfallTest::SetUp();
+        start_anew();
+    }
+    // Every subsystem as at start, on a terminal that reports key events and
+    // has shown it with a repeat or a release.
+    void start_anew()
+    {
+        reset_all_subsystems();
         local_source().key_events = true;
+        local_source().event_types_seen = true;
         start = fake_now();
     }
     void push_at(uint32_t after_ms, std::string_view bytes) { fake_push_keys_at(start + after_ms, bytes); }
@@ -162,9 +171,7 @@ TEST_F(KeyEvents, HeldKeyRepeatsAfterTheDelayThenAtItsRateUntilReleased)
 TEST_F(KeyEvents, ReleaseEndsTheRepeatAtOnce)
 {
     for (uint32_t release : {1u, 249u, 250u, 282u}) {
-        reset_all_subsystems();
-        local_source().key_events = true;
-        start = fake_now();
+        start_anew();
         push_at(0, LEFT_PRESS);
         push_at(release, LEFT_RELEASE);
         TimedKeys keys = read_until(1000, GAME_READ);
@@ -236,9 +243,7 @@ TEST_F(KeyEvents, TwoPlayersHoldKeysAtOnceAndEachRepeats)
 TEST_F(KeyEvents, TerminalRepeatsAreIgnoredInGamesAndAreKeysInMenus)
 {
     for (int mode : {GAME_READ, int{READ_GENERAL}}) {
-        reset_all_subsystems();
-        local_source().key_events = true;
-        start = fake_now();
+        start_anew();
         push_at(0, LEFT_PRESS);
         push_at(30, LEFT_REPEAT);
         push_at(60, LEFT_REPEAT);
@@ -328,6 +333,57 @@ TEST_F(KeyEvents, InterruptAndSuspendKeysRaiseTheirSignals)
     EXPECT_EQ(read_key(READ_GENERAL), KEY_LEFT);   // Ctrl+A is byte 1, as it always was
     EXPECT_EQ(read_key(READ_GENERAL), KEY_UP);     // byte 3 too, but no Ctrl+C
     EXPECT_EQ(fake_signal_bytes(), "\x03\x1a");
+}
+
+// A terminal that answers the question about key events but sends no event
+// types (no repeat, no release) gets no held keys: its own repeats, which
+// come as presses, move the piece. The first release it sends shows them.
+TEST_F(KeyEvents, PressesAreHeldOnlyOnceTheTerminalHasShownEventTypes)
+{
+    local_source().event_types_seen = false;
+    push_at(0, LEFT_PRESS);
+    push_at(500, LEFT_PRESS);    // the terminal's repeat
+    push_at(1000, std::string(LEFT_PRESS) + LEFT_RELEASE);
+    EXPECT_EQ(read_until(1500, GAME_READ), (TimedKeys{{0, 1}, {500, 1}, {1000, 1}}));
+    start = fake_now();
+    push_at(0, LEFT_PRESS);
+    push_at(300, LEFT_RELEASE);
+    EXPECT_EQ(read_until(500, GAME_READ), (TimedKeys{{0, 1}, {250, 1}, {283, 1}}));
+}
+
+// Left held, its release lost; Right pressed at 1000 and released at 1050,
+// and again at 3000: each Right moves once, and Left never comes back.
+TEST_F(KeyEvents, APressTheOtherWayLetsGoOfTheHeldDirectionOfThatPlayer)
+{
+    struct Case {
+        const char* name;
+        int mode;
+        std::string_view left_press;
+        std::string_view right_press;
+        std::string_view right_release;
+        KeyCode left;
+        KeyCode right;
+    };
+    const Case cases[] = {
+        {"one player", GAME_READ, LEFT_PRESS, "\x1b[C", "\x1b[1;1:3C", KEY_LEFT, KEY_RIGHT},
+        {"player 2", TWO_PLAYER_READ, "\x1b[106u", "\x1b[108u", "\x1b[108;1:3u", 0x401, 0x402},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start_anew();
+        bind_player_two_keys();
+        push_at(0, c.left_press);
+        for (uint32_t at : {1000u, 3000u}) {
+            push_at(at, c.right_press);
+            push_at(at + 50, c.right_release);
+        }
+        TimedKeys keys = read_until(4000, c.mode);
+        auto first_right = std::find(keys.begin(), keys.end(), std::pair<uint32_t, KeyCode>{1000, c.right});
+        ASSERT_NE(first_right, keys.end());
+        EXPECT_EQ(TimedKeys(first_right, keys.end()), (TimedKeys{{1000, c.right}, {3000, c.right}}));
+        EXPECT_EQ(keys.front(), (std::pair<uint32_t, KeyCode>{0, c.left}));
+        EXPECT_EQ(std::count(keys.begin(), first_right, std::pair<uint32_t, KeyCode>{0, c.right}), 0);
+    }
 }
 
 // ---- Detection --------------------------------------------------------------
@@ -437,6 +493,20 @@ TEST_F(KeyEventDetection, NoAnswerCostsTheAnswerLimitOfTheFirstWait)
     }
 }
 
+// A new size while the answers are awaited is kept: the wait sleeps on
+// until they come, key events go on, and the new size is read after them.
+TEST_F(KeyEventDetection, NewSizeWhileAskingCostsNoKeyEvents)
+{
+    uint32_t start = fake_now();
+    fake_resize_at(start + 10, 90, 30);
+    fake_push_keys_at(start + 30, "\x1b[?0u\x1b[?62;22c");
+    start_key_events_at_first_wait();
+    EXPECT_EQ(wait_key(1000, READ_GENERAL), KEY_SCREEN_CHANGED);
+    EXPECT_TRUE(local_source().key_events);
+    EXPECT_EQ(fake_now() - start, 30u);
+    EXPECT_LE(fake_wait_marks().size(), 3u);
+}
+
 TEST_F(KeyEventDetection, KeysTypedWhileAskingAreKept)
 {
     fake_push_keys("x\x1b[?0u\x1b[A\x1b[?62c");
@@ -447,6 +517,34 @@ TEST_F(KeyEventDetection, KeysTypedWhileAskingAreKept)
     EXPECT_EQ(read_key(READ_GENERAL), KEY_UP);
     EXPECT_EQ(read_key(READ_GENERAL), 'q');
     EXPECT_EQ(read_key(READ_GENERAL), 0);
+}
+
+// ---- Screen events while a key or an answer is awaited -----------------------
+
+// A new size that comes inside an escape sequence waits for the key's end,
+// and the wait sleeps on meanwhile: few wake-ups, and none in vain.
+TEST_F(KeyEvents, NewSizeInsideASequenceIsReadAfterTheKey)
+{
+    struct Case {
+        const char* name;
+        std::string_view rest;   // the sequence's end, at 10 ms; none: it times out
+        KeyCode key;
+        uint32_t key_at;
+    };
+    const Case cases[] = {
+        {"the sequence ends", "A", KEY_UP, 10},
+        {"the sequence times out", "", KEY_EXTENDED, ESCAPE_TIMEOUT_MS},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        start_anew();
+        push_at(0, "\x1b[");
+        push_at(10, c.rest);
+        fake_resize_at(start + 5, 90, 30);
+        EXPECT_EQ(read_until(100, READ_GENERAL),
+                  (TimedKeys{{c.key_at, c.key}, {c.key_at, KEY_SCREEN_CHANGED}}));
+        EXPECT_LE(fake_wait_marks().size(), 5u);
+    }
 }
 
 // ---- The background colour --------------------------------------------------

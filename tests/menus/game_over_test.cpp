@@ -30,6 +30,9 @@ constexpr char BACKSPACE[] = "\b";
 constexpr char TAB[] = "\t";
 constexpr char ENTER[] = "\r";
 constexpr char ESC[] = "\033";   // only ever the last key pushed, or it starts a sequence
+// Escape in the name entry asks before the highscore is dropped; the second
+// one drops it.
+const std::string ESC_TWICE = std::string(ESC) + ESC;
 
 const char* const CHOICES[] = {"Play again", "Exit"};
 
@@ -288,7 +291,7 @@ TEST_F(NameEntry, FocusMovesBetweenFieldAndChoices)
 
 TEST_F(NameEntry, DownHighlightsPlayAgain)
 {
-    EXPECT_EQ(enter_name(std::string("ab") + DOWN + ESC), 0);
+    EXPECT_EQ(enter_name(std::string("ab") + DOWN + ESC_TWICE), 0);
     shown();
     EXPECT_EQ(screen.text(FIELD_X, FIELD_Y + 2, 12), " Play again ");
     EXPECT_EQ(screen.cell(FIELD_X + 1, FIELD_Y + 2).bg, BLUE);
@@ -305,8 +308,8 @@ TEST_F(NameEntry, ChoicesAndEscapeEndTheEntry)
         int result;
     };
     const std::vector<Case> cases = {
-        {"Escape on the field", std::string("ab") + ESC, 0},
-        {"Escape on a choice", std::string("ab") + DOWN + ESC, 0},
+        {"Escape on the field", std::string("ab") + ESC_TWICE, 0},
+        {"Escape on a choice", std::string("ab") + DOWN + ESC_TWICE, 0},
         {"Enter on Play again", std::string("ab") + DOWN + ENTER, 2},
         {"A on Play again", std::string("ab") + DOWN + A, 2},
         {"Enter on Save", std::string("ab") + TAB + ENTER, 1},
@@ -432,7 +435,7 @@ TEST_F(GameOver, ScoreDecidesBetweenTheTwoBoxes)
         if (c.tenth_score != 0)
             highscore_table[HIGHSCORE_COUNT - 1].score = c.tenth_score;
         game.players[0].score = c.score;
-        fake_push_keys(ESC);
+        fake_push_keys(ESC_TWICE);
         EXPECT_EQ(game_over_screen(), 0);
         shown();
         EXPECT_TRUE(row_contains(BOX_Y, c.title)) << screen.row_text(BOX_Y);
@@ -461,7 +464,7 @@ TEST_F(GameOver, LeavingWithoutSavingWritesNothing)
         int result;
     };
     const std::vector<Case> cases = {
-        {"Escape", std::string("abc") + ESC, 0},
+        {"Escape", std::string("abc") + ESC_TWICE, 0},
         {"Play again", std::string("abc") + DOWN + ENTER, 1},
     };
     for (const Case& c : cases) {
@@ -473,6 +476,38 @@ TEST_F(GameOver, LeavingWithoutSavingWritesNothing)
         EXPECT_EQ(highscore_table[3].score, 0);
         shown();
         EXPECT_TRUE(row_contains(BOX_Y, "CONGRATULATIONS!"));
+    }
+}
+
+// Escape in the name entry asks in the box's message lines; any other key
+// puts the messages back and keeps the entry where it was (the key itself
+// only answers), so the score is still saved.
+TEST_F(GameOver, EscapeAsksBeforeTheHighscoreIsDropped)
+{
+    struct Case {
+        const char* name;
+        std::string keys;
+        int result;
+        bool saved;
+    };
+    const std::vector<Case> cases = {
+        {"another key keeps it", std::string("ab") + ESC + "x" + "c" + ENTER + ENTER, 1, true},
+        {"on a choice too", std::string("abc") + DOWN + ESC + "x" + UP + ENTER + ENTER, 1, true},
+        {"escape again drops it", std::string("abc") + ESC_TWICE, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        restart();
+        EXPECT_EQ(congratulate(50000, c.keys), c.result);
+        flush_output();
+        EXPECT_NE(fake_output().find("Esc again leaves"), std::string::npos);
+        EXPECT_EQ(config_written(), c.saved);
+        if (c.saved) {
+            EXPECT_EQ(std::string(highscore_table[0].name.data()).substr(0, 3), "ABC");
+        } else {
+            shown();
+            EXPECT_EQ(screen.text(11, 5, 22), "You have a highscore! ") << "the messages are back";
+        }
     }
 }
 
@@ -542,7 +577,7 @@ TEST_F(GameOver, SavedEntryIsShownInItsScoreWindow)
 TEST_F(GameOver, FailedSaveShowsTheErrorAndKeepsTheName)
 {
     fake_fail_replace(config_file_path(), true);
-    EXPECT_EQ(congratulate(50000, std::string("abc") + ENTER + "x" + ENTER + ESC), 0);
+    EXPECT_EQ(congratulate(50000, std::string("abc") + ENTER + "x" + ENTER + ESC_TWICE), 0);
     shown();
     EXPECT_EQ(screen.text(11, 5, 22), "ERROR! Could not save ");
     EXPECT_EQ(screen.text(11, 6, 22), "score to file.        ");
@@ -587,16 +622,16 @@ TEST_F(GameOver, RedrawKeyDrawsTheBoxAgainAsItWas)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::string undisturbed = screen_after(c, c.keys_before + ESC);
+        std::string undisturbed = screen_after(c, c.keys_before + ESC_TWICE);
         ASSERT_NE(undisturbed.find(c.shown_text), std::string::npos) << undisturbed;
-        EXPECT_EQ(screen_after(c, c.keys_before + REDRAW + ESC), undisturbed);
+        EXPECT_EQ(screen_after(c, c.keys_before + REDRAW + ESC_TWICE), undisturbed);
     }
 }
 
 TEST_F(GameOver, TallScreenPutsTheBoxLower)
 {
     terminal.flags = TERM_TALL;
-    EXPECT_EQ(congratulate(50000, ESC), 0);
+    EXPECT_EQ(congratulate(50000, ESC_TWICE), 0);
     shown();
     EXPECT_TRUE(row_contains(7, "CONGRATULATIONS!"));
     EXPECT_EQ(screen.text(11, 9, 21), "You have a highscore!");

@@ -38,7 +38,7 @@ struct ScriptedGame {
     const char* name;
     GameSettings settings;
     std::vector<TimedKeys> keys;
-    bool finished;          // the rules end it; otherwise Escape does
+    bool finished;          // the rules end it; otherwise Escape, pressed twice, does
     uint32_t oversleep_ms;  // a busy machine: every wait that runs out wakes this late
     bool key_events;        // the terminal reports presses and releases
 };
@@ -62,17 +62,17 @@ const std::vector<ScriptedGame> GAMES = {
     {"A-type to the top", settings(0, 0, 0, 25, 1),
      drops_until_full({{0, "x"}, {300, LEFT}, {500, UP}, {700, RIGHT}}), true, 0, false},
     {"B-type with garbage and soft drops", settings(GAME_B_TYPE, 5, 3, 5, 20),
-     {{0, "x"}, {200, DOWN}, {900, LEFT}, {1000, LEFT}, {1500, " "}, {2200, DOWN}, {2600, UP}, {4000, ESC}}, false, 0,
+     {{0, "x"}, {200, DOWN}, {900, LEFT}, {1000, LEFT}, {1500, " "}, {2200, DOWN}, {2600, UP}, {4000, ESC}, {4600, ESC}}, false, 0,
      false},
     {"a pause", settings(0, 2, 0, 25, 1),
-     {{0, "x"}, {400, LEFT}, {900, "p"}, {1200, "x"}, {2400, "x"}, {2600, RIGHT}, {3500, ESC}}, false, 0, false},
+     {{0, "x"}, {400, LEFT}, {900, "p"}, {1200, "x"}, {2400, "x"}, {2600, RIGHT}, {3500, ESC}, {4100, ESC}}, false, 0, false},
     {"slides in the lock delay", settings(0, 0, 0, 25, 20),
      {{0, "x"}, {300, DOWN}, {1150, LEFT}, {1250, LEFT}, {1350, LEFT}, {1420, RIGHT}, {2600, DOWN}, {3500, LEFT},
-      {3560, UP}, {5000, ESC}},
+      {3560, UP}, {5000, ESC}, {5600, ESC}},
      false, 0, false},
-    {"catch-up gravity on a busy machine", settings(0, 0, 0, 25, 1), {{0, "x"}, {3000, LEFT}, {9000, ESC}}, false,
+    {"catch-up gravity on a busy machine", settings(0, 0, 0, 25, 1), {{0, "x"}, {3000, LEFT}, {9000, ESC}, {11000, ESC}}, false,
      900, false},
-    {"held keys", settings(0, 0, 0, 25, 1), {{0, "x"}, {300, LEFT}, {1200, LEFT_RELEASE}, {2500, ESC}}, false, 0,
+    {"held keys", settings(0, 0, 0, 25, 1), {{0, "x"}, {300, LEFT}, {1200, LEFT_RELEASE}, {2500, ESC}, {3100, ESC}}, false, 0,
      true},
     {"a match game", settings(GAME_TWO_PLAYERS, 0, 2, 25, 1), drops_until_full({{0, "x"}, {400, LEFT}}), true, 0,
      false},
@@ -95,6 +95,7 @@ protected:
         seed_random(SEED);
         record_games(keep);
         local_source().key_events = game.key_events;
+        local_source().event_types_seen = game.key_events;
         fake_set_oversleep(game.oversleep_ms);
         for (int i = 0; i < games; ++i) {
             uint32_t start = fake_now();

@@ -150,7 +150,7 @@ TEST_F(ReplayFiles, VerifySaysPerFileWhetherTheResultsAgree)
     differs.result.score += 1;
     put_record("/r/agrees.replay", agrees);
     put_record("/r/differs.replay", differs);
-    fake_set_file("/r/damaged.replay", "blokfall replay 1\nmode 99\n");
+    fake_set_file("/r/damaged.replay", "blokfall replay 2\nmode 99\n");
     struct Case {
         std::vector<const char*> files;
         int status;

@@ -92,7 +92,7 @@ std::string first_lines(size_t n)
 
 TEST(ReplayFormat, WritesOneItemALineInItsOrder)
 {
-    EXPECT_EQ(replay_text(one_player_record()), "blokfall replay 1\n"
+    EXPECT_EQ(replay_text(one_player_record()), "blokfall replay 2\n"
                                                 "mode 4\n"
                                                 "softdrop 3\n"
                                                 "player1 5 2 25 1\n"
@@ -143,9 +143,10 @@ TEST(ReplayFormat, NamesTheLineAndTheFaultOfDamagedText)
         {"", 0, "the file is empty"},
         {"hello\n", 1, "not a blokfall replay"},
         {"\x89PNG\r\n", 1, "not a blokfall replay"},
-        {with_line(1, "blokfall replay 2"), 1, "replay version 2 is not known"},
+        {with_line(1, "blokfall replay 1"), 1, "replay version 1 is not known"},
+        {with_line(1, "blokfall replay 3"), 1, "replay version 3 is not known"},
         {with_line(1, "blokfall replay x"), 1, "not a blokfall replay"},
-        {with_line(1, "blokfall replay 1 "), 1, "not a blokfall replay"},
+        {with_line(1, "blokfall replay 2 "), 1, "not a blokfall replay"},
         {crlf, 1, "line ends in \\r\\n"},
         {with_line(3, std::string("softdrop 1\0", 11)), 3, "binary byte 0x00"},
         {with_line(17, "pieces 1 2 3 4 5 6 \xff"), 17, "binary byte 0xff"},

@@ -91,8 +91,9 @@ TEST_F(ScreenInputSetup, AKeyBoundToLeftMovesThePieceAndIsSaved)
     ASSERT_TRUE(screen.wait_until([&] { return falling_piece_left(screen) == start - 2; }))
         << screen.dump();
 
-    // Out of the game, the setup and the main menu: the file is written.
-    screen.send(ESC);
+    // Out of the game (Escape asks there first), the setup and the main
+    // menu: the file is written.
+    ASSERT_TRUE(press_twice(screen, ESC, "Esc again leaves"));
     ASSERT_TRUE(screen.wait_for_text("Softdrop Speed") && screen.wait_for_quiet(100)) << screen.dump();
     screen.send(ESC);
     ASSERT_TRUE(screen.wait_for_text("1-Player Game") && screen.wait_for_quiet(100)) << screen.dump();

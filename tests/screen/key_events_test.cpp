@@ -95,9 +95,69 @@ TEST(ScreenKeyEvents, HeldLeftRepeatsWhileTheOtherPlayerPressesKeys)
     ASSERT_TRUE(screen.wait_until([&] { return leftmost(screen, 1) == 0; }, 3000)) << screen.dump();
     EXPECT_EQ(leftmost(screen, 2), start2 + 2);
     screen.send(LEFT_RELEASE);
+    EXPECT_TRUE(quits_from_game(screen, tap('q')));
+    EXPECT_TRUE(off_after_on(screen.written()));
+}
+
+namespace {
+
+// Longer than the repeat delay and several repeats: a key the game wrongly
+// takes as held has moved the piece again by then.
+constexpr int REPEAT_MARGIN_MS = 800;
+
+// The match started with a 'k' sent as press_k, player 1's piece in place.
+bool start_match(PtyScreen& screen, std::string_view press_k)
+{
+    screen.program_dir().write_config("mode=2\n[stdin]\np2left=j\np2right=l\n");
+    screen.report_key_events();
+    if (!screen.start({"nomenu"}, GAME_ENV) || !screen.wait_for_text("PRESS KEY") ||
+        !screen.wait_for_written(KEY_EVENTS_ON))
+        return false;
+    screen.send(press_k);
+    return screen.wait_until([&] { return leftmost(screen, 1) > 1; });
+}
+
+// The piece gets to column and stays there for the margin.
+::testing::AssertionResult moves_to_and_stays(PtyScreen& screen, int column)
+{
+    if (!screen.wait_until([&] { return leftmost(screen, 1) == column; }))
+        return ::testing::AssertionFailure() << "not at column " << column << "\n" << screen.dump();
+    if (screen.wait_until([&] { return leftmost(screen, 1) != column; }, REPEAT_MARGIN_MS))
+        return ::testing::AssertionFailure() << "moved on from column " << column << "\n" << screen.dump();
+    return ::testing::AssertionSuccess();
+}
+
+}  // namespace
+
+// A terminal that answers the question about key events but sends presses
+// alone, no event types: every press moves the piece once.
+TEST(ScreenKeyEvents, WithoutEventTypesEachPressMovesThePieceOnce)
+{
+    PtyScreen screen(COLUMNS, 24);
+    ASSERT_TRUE(start_match(screen, "\033[107u")) << screen.dump();
+    const int start = leftmost(screen, 1);
+    for (int press = 1; press <= 2; ++press) {
+        screen.send("\033[D");
+        EXPECT_TRUE(moves_to_and_stays(screen, start - press));
+    }
+    screen.send("\033[113u");
+    EXPECT_TRUE(exits_cleanly(screen));
+}
+
+// Left's release never comes, so it goes on as held; a tap of Right moves
+// the piece back one column, and Left no longer takes it away.
+TEST(ScreenKeyEvents, APressTheOtherWayEndsAKeyWhoseReleaseWasLost)
+{
+    PtyScreen screen(COLUMNS, 24);
+    ASSERT_TRUE(start_match(screen, tap('k'))) << screen.dump();
+    screen.send(LEFT_PRESS);
+    ASSERT_TRUE(screen.wait_until([&] { return leftmost(screen, 1) == 0; }, 3000)) << screen.dump();
+    for (int column = 1; column <= 2; ++column) {
+        screen.send("\033[1;1:1C\033[1;1:3C");
+        EXPECT_TRUE(moves_to_and_stays(screen, column));
+    }
     screen.send(tap('q'));
     EXPECT_TRUE(exits_cleanly(screen));
-    EXPECT_TRUE(off_after_on(screen.written()));
 }
 
 // 'q' ends the program at once; Escape leaves the main menu, the normal end.
@@ -198,7 +258,6 @@ TEST(ScreenKeyEvents, ATerminalThatDoesNotAnswerPlaysAsBefore)
         return column >= 0 && column != start - 1;
     };
     EXPECT_FALSE(screen.wait_until(moved_again, 400)) << screen.dump();
-    screen.send("q");
-    EXPECT_TRUE(exits_cleanly(screen));
+    EXPECT_TRUE(quits_from_game(screen));
     EXPECT_EQ(screen.written().find("\033[<u"), std::string::npos);
 }

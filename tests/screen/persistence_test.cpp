@@ -48,15 +48,16 @@ protected:
     {
         EXPECT_TRUE(exits_cleanly(screen));
     }
-    // From a game: Escape to the setup menu, Escape to the main menu, Escape to leave.
+    // From a game: Escape to the setup menu (twice: the running game asks
+    // first), Escape to the main menu, Escape to leave.
     void leave_from_game()
     {
+        ASSERT_TRUE(press_twice(screen, ESC, "Esc again leaves"));
         for (const char* menu : {"Softdrop Speed", "1-Player Game"}) {
-            screen.send(ESC);
             ASSERT_TRUE(screen.wait_for_text(menu)) << screen.dump();
             ASSERT_TRUE(screen.wait_for_quiet(100));
+            screen.send(ESC);
         }
-        screen.send(ESC);
     }
 };
 

@@ -95,8 +95,7 @@ TEST(ScreenRepaint, AStoppedGameComesBackWholeAndPausedWithoutTheStoppedTimeAsGr
     EXPECT_TRUE(screen.alternate_screen());
     ASSERT_TRUE(resume(screen)) << screen.dump();
     EXPECT_LE(piece_top(screen), before + 1) << screen.dump();
-    screen.send("q");
-    EXPECT_TRUE(exits_cleanly(screen));
+    EXPECT_TRUE(quits_from_game(screen));
 }
 
 // Started straight from its terminal (no job-control shell above it), the
@@ -141,8 +140,7 @@ TEST(ScreenRepaint, CtrlLDrawsTheMenuAndTheGameAgainAfterTheScreenWasCleared)
     int top = piece_top(screen);
     EXPECT_TRUE(screen.wait_until([&] { return piece_top(screen) > top; })) << screen.dump();
     EXPECT_EQ(screen.dump().find(PAUSED), std::string::npos) << screen.dump();
-    screen.send("q");
-    EXPECT_TRUE(exits_cleanly(screen));
+    EXPECT_TRUE(quits_from_game(screen));
 }
 
 TEST(ScreenRepaint, AResizeLaysTheGameOutAgainAndATooSmallTerminalSaysWhatItNeeds)
@@ -160,8 +158,7 @@ TEST(ScreenRepaint, AResizeLaysTheGameOutAgainAndATooSmallTerminalSaysWhatItNeed
     EXPECT_TRUE(screen.dump().find(TOO_SMALL) == std::string::npos);
     ASSERT_TRUE(resume(screen)) << screen.dump();
     EXPECT_TRUE(game_screen_shown(screen, COLUMNS)) << screen.dump();
-    screen.send("q");
-    EXPECT_TRUE(exits_cleanly(screen));
+    EXPECT_TRUE(quits_from_game(screen));
 }
 
 TEST(ScreenRepaint, AResizeLaysTheMenuOutAgainButColumnsFromTheEnvironmentStillRule)

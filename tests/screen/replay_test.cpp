@@ -123,8 +123,9 @@ protected:
     }
 
     // Two pieces moved, turned and dropped, the third left to fall a row;
-    // the game is left with Escape right after a gravity step, so the screen
-    // kept is the last one it drew, and the menus are left after it.
+    // the game is left with Escape right after a gravity step, and Escape
+    // again once it asks, so the screen kept (the question's) is the last
+    // one it drew, and the menus are left after it.
     void play_short_game()
     {
         ASSERT_TRUE(dir.ready());
@@ -137,8 +138,11 @@ protected:
         int top = falling_top(game);
         ASSERT_TRUE(game.wait_until([&] { return falling_top(game) > top; }, GRAVITY_WAIT_MS)) << game.dump();
         ASSERT_TRUE(game.wait_for_quiet(20));
-        last_screen = rows_of(game);
         last_score = std::stoi(game.text_at(SCORE_ROW, MARGIN + 2, 6));
+        game.send(ESC);
+        ASSERT_TRUE(game.wait_for_text("Esc again leaves")) << game.dump();
+        ASSERT_TRUE(game.wait_for_quiet(600));
+        last_screen = rows_of(game);
         game.send(ESC);
         ASSERT_TRUE(game.wait_for_text("Input Setup")) << game.dump();
         game.send(ESC);
@@ -278,7 +282,7 @@ TEST(ScreenReplayVerify, UnreadableFilesGiveStatusTwoAndOneLineNamingEach)
     ProgramDir dir;
     ASSERT_TRUE(dir.ready());
     const std::string damaged = dir.directory() + "/damaged.replay";
-    write_file(damaged, "blokfall replay 1\nmode 99\n");
+    write_file(damaged, "blokfall replay 2\nmode 99\n");
     const std::string folder = dir.directory() + "/folder.replay";
     fs::create_directory(folder);
     const std::string empty = dir.directory() + "/empty.replay";

@@ -85,8 +85,7 @@ protected:
     }
     void expect_quit_restores_terminal()
     {
-        screen.send("q");
-        EXPECT_TRUE(exits_cleanly(screen));
+        EXPECT_TRUE(quits_from_game(screen));
     }
 };
 
@@ -148,9 +147,11 @@ TEST_F(ScreenGame, PauseCoversTheField)
     screen.send("p");
     ASSERT_TRUE(screen.wait_for_text("-- PAUSE --")) << screen.dump();
     EXPECT_TRUE(field_piece(screen).empty());
-    // Keys in the first half second of a pause are dropped, 'q' too.
+    // Keys in the first half second of a pause are dropped, 'q' too; after
+    // that 'q' in a pause quits at once, without asking.
     ASSERT_TRUE(screen.wait_for_quiet(600));
-    expect_quit_restores_terminal();
+    screen.send("q");
+    EXPECT_TRUE(exits_cleanly(screen));
 }
 
 TEST_F(ScreenGame, PreviewStaysEmptyFromThePauseUntilTheNextPiece)
@@ -210,8 +211,46 @@ TEST_P(ScreenPause, KeysThatResumeAndLeaveStandInTheCoveredFieldUntilItGoesOn)
     ASSERT_TRUE(screen.wait_for_quiet(100));
     for (int row : {3, 5, 7, 8})
         EXPECT_EQ(field_row(row).find_first_not_of(" .#"), std::string::npos) << row << "\n" << screen.dump();
-    screen.send("q");
-    EXPECT_TRUE(exits_cleanly(screen));
+    EXPECT_TRUE(quits_from_game(screen));
 }
 
 INSTANTIATE_TEST_SUITE_P(TallAndShort, ScreenPause, ::testing::Values(24, 20));
+
+// Escape, Backspace and 'q' in a running game pause it and ask on the
+// field; any other key plays on, and the same key pressed again does what
+// it asked: leave the game for its setup, or quit.
+TEST(ScreenGameLeave, LeaveAndQuitKeysAskFirstAndTheSecondPressActs)
+{
+    struct Case {
+        const char* name;
+        const char* key;
+        const char* question;
+    };
+    for (Case c : {Case{"Escape", ESC, "Esc again leaves"}, Case{"Backspace", "\x7f", "Esc again leaves"},
+                   Case{"q", "q", "q again quits"}}) {
+        SCOPED_TRACE(c.name);
+        PtyScreen screen{COLUMNS, 24};
+        ASSERT_TRUE(screen.start({"nomenu"}, GAME_ENV));
+        ASSERT_TRUE(screen.wait_for_text("PRESS KEY")) << screen.dump();
+        screen.send("k");
+        ASSERT_TRUE(screen.wait_until([&] { return field_piece(screen).size() == 4; })) << screen.dump();
+
+        screen.send(c.key);
+        ASSERT_TRUE(screen.wait_for_text(c.question)) << screen.dump();
+        EXPECT_TRUE(screen.wait_for_text("-- PAUSE --")) << screen.dump();
+        EXPECT_TRUE(field_piece(screen).empty()) << screen.dump();
+        ASSERT_TRUE(screen.wait_for_quiet(600));
+        screen.send("k");
+        ASSERT_TRUE(screen.wait_until([&] { return field_piece(screen).size() == 4; })) << screen.dump();
+        EXPECT_EQ(screen.dump().find(c.question), std::string::npos) << screen.dump();
+
+        ASSERT_TRUE(press_twice(screen, c.key, c.question));
+        if (c.key[0] == 'q') {
+            EXPECT_TRUE(exits_cleanly(screen));
+            continue;
+        }
+        EXPECT_TRUE(screen.wait_for_text("Softdrop Speed")) << screen.dump();
+        screen.send("q");
+        EXPECT_TRUE(exits_cleanly(screen));
+    }
+}

@@ -110,7 +110,8 @@ TEST(ScreenTerminalModes, GameRunsOnTheAlternateScreenWithoutCursorOrFlowControl
 TEST(ScreenTerminalModes, EveryFatalSignalGivesTheTerminalBackAndEndsAsTheSignalWould)
 {
     for (int signal_number : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGXFSZ, SIGABRT, SIGSEGV,
-                              SIGBUS, SIGFPE, SIGILL}) {
+                              SIGBUS, SIGFPE, SIGILL, SIGUSR1, SIGUSR2, SIGALRM, SIGTRAP, SIGSYS,
+                              SIGVTALRM, SIGPROF, SIGSTKFLT, SIGIO, SIGPWR, SIGRTMIN, SIGRTMAX}) {
         SCOPED_TRACE(strsignal(signal_number));
         PtyScreen screen(COLUMNS, ROWS);
         ASSERT_TRUE(screen.start({"nomenu"}, GAME_ENV));
@@ -135,6 +136,38 @@ TEST(ScreenTerminalModes, CtrlZGivesTheScreenBackAndTheGameTakesItAgainOnContinu
     screen.send_signal(SIGCONT);
     EXPECT_TRUE(screen.wait_until([&] { return screen.alternate_screen(); }));
     EXPECT_FALSE(screen.cursor_visible());
+    EXPECT_TRUE(settings_changed(screen));
+    screen.send("q");
+    EXPECT_TRUE(exits_cleanly(screen));
+    EXPECT_TRUE(terminal_given_back(screen));
+}
+
+// `bg` or kill -CONT after Ctrl+Z: the shell keeps the terminal, and the
+// game takes it only once `fg` has made it the foreground job again.
+TEST(ScreenTerminalModes, ContinuedInTheBackgroundTheGameLeavesTheTerminalAloneUntilFg)
+{
+    PtyScreen screen(COLUMNS, ROWS);
+    JobControlShell shell;
+    screen.set_child_setup(shell.child_setup());
+    ASSERT_TRUE(screen.start({"nomenu"}, GAME_ENV));
+    ASSERT_TRUE(wait_until_running(screen));
+    screen.send_signal(SIGTSTP);
+    ASSERT_TRUE(screen.wait_until([&] { return screen.is_stopped(); }));
+    ASSERT_TRUE(shell.take_terminal());
+    screen.clear_emulator_screen();   // the shell's prompt, say
+
+    for (int continued = 0; continued < 2; ++continued) {
+        screen.send_signal(SIGCONT);
+        EXPECT_TRUE(screen.wait_for_quiet(300));
+        EXPECT_TRUE(terminal_given_back(screen)) << "continue " << continued;
+        // Stopped again as a background job that wants its terminal.
+        EXPECT_TRUE(screen.wait_until([&] { return screen.is_stopped(); })) << "continue " << continued;
+    }
+
+    ASSERT_TRUE(shell.give_terminal_to_game());
+    screen.send_signal(SIGCONT);
+    EXPECT_TRUE(screen.wait_until([&] { return screen.alternate_screen(); }));
+    EXPECT_TRUE(screen.wait_for_text("PRESS KEY")) << screen.dump();
     EXPECT_TRUE(settings_changed(screen));
     screen.send("q");
     EXPECT_TRUE(exits_cleanly(screen));
@@ -185,8 +218,7 @@ TEST(ScreenTerminalModes, CtrlSDoesNotFreezeTheFallingPiece)
     std::string before = screen.dump();
     // Gravity on level 0 moves the piece within a second.
     EXPECT_TRUE(screen.wait_until([&] { return screen.dump() != before; }, 3000)) << before;
-    screen.send("q");
-    EXPECT_TRUE(exits_cleanly(screen));
+    EXPECT_TRUE(quits_from_game(screen));
 }
 
 TEST(ScreenTerminalModes, BackspaceLeavesTheGameAndTheSetupMenu)
@@ -202,7 +234,8 @@ TEST(ScreenTerminalModes, BackspaceLeavesTheGameAndTheSetupMenu)
     ASSERT_TRUE(screen.wait_until([&] { return screen.dump().find("PRESS KEY") == std::string::npos; }))
         << screen.dump();
 
-    screen.send(BACKSPACE);
+    // In the game it asks first; in the menu, where nothing is lost, it does not.
+    ASSERT_TRUE(press_twice(screen, BACKSPACE, "Esc again leaves"));
     ASSERT_TRUE(wait_for_setup_menu(screen)) << screen.dump();
     screen.send(BACKSPACE);
     ASSERT_TRUE(wait_for_main_menu(screen)) << screen.dump();
@@ -270,4 +303,39 @@ TEST(ScreenTerminalModes, DumbTerminalGetsOneLineAndStatusOne)
     EXPECT_EQ(screen.row_text(1), "") << screen.dump();
     EXPECT_EQ(screen.written().find('\033'), std::string::npos) << "no escape sequence";
     EXPECT_FALSE(settings_changed(screen));
+}
+
+// A size from the environment overrides the window's, so one below the
+// minimum could never fit: one line and status 1 instead of "Too small"
+// for good. A value that is no whole number is no size: the window's serves.
+TEST(ScreenTerminalModes, GivenSizeBelowTheMinimumGetsOneLineAndStatusOne)
+{
+    struct Case {
+        const char* name;
+        const char* value;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"COLUMNS", "30", "blokfall: COLUMNS=30 is fewer than the 32 columns the game needs"},
+        {"LINES", "12", "blokfall: LINES=12 is fewer than the 20 lines the game needs"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PtyScreen screen(COLUMNS, ROWS);
+        EnvVars env = GAME_ENV;
+        env.push_back({c.name, c.value});
+        ASSERT_TRUE(screen.start({"nomenu"}, env));
+        EXPECT_TRUE(exits_cleanly(screen, 1));
+        EXPECT_EQ(screen.row_text(0), c.line) << screen.dump();
+        EXPECT_EQ(screen.row_text(1), "") << screen.dump();
+        EXPECT_FALSE(settings_changed(screen));
+    }
+    PtyScreen screen(COLUMNS, ROWS);
+    EnvVars env = GAME_ENV;
+    env.push_back({"COLUMNS", "1e9"});
+    ASSERT_TRUE(screen.start({"nomenu"}, env));
+    ASSERT_TRUE(wait_until_running(screen));
+    EXPECT_TRUE(screen.wait_for_text("PRESS KEY")) << screen.dump();
+    screen.send("q");
+    EXPECT_TRUE(exits_cleanly(screen));
 }

@@ -139,12 +139,38 @@ TEST_F(ScreenMatch, BothFieldsWaitForAKeyThenPiecesFallInBoth)
         << screen.dump();
     EXPECT_EQ(leftmost(falling_cells(screen, 2)), column2);
 
-    // Escape leaves the match for the two-player setup screen.
-    screen.send(ESC);
+    // Escape, asked and pressed again, leaves the match for the two-player setup screen.
+    ASSERT_TRUE(press_twice(screen, ESC, "Esc again leaves"));
     ASSERT_TRUE(screen.wait_until([&] { return shows("1P") && shows("2P") && shows("Input Setup"); }))
         << screen.dump();
     screen.send("q");
     expect_clean_exit();
+}
+
+// p pauses a match as it does a one-player game: both fields covered, with
+// the keys that go on and leave; nothing falls until a key resumes it.
+TEST_F(ScreenMatch, PPausesBothFieldsUntilAKeyResumes)
+{
+    screen.send("k");
+    ASSERT_TRUE(screen.wait_until([&] { return pieces_in_both_fields(); })) << screen.dump();
+    screen.send("p");
+    auto count = [&](const std::string& text) {
+        std::string shown = screen.dump();
+        int n = 0;
+        for (size_t at = shown.find(text); at != std::string::npos; at = shown.find(text, at + 1))
+            ++n;
+        return n;
+    };
+    ASSERT_TRUE(screen.wait_until([&] { return count("-- PAUSE --") == 2; })) << screen.dump();
+    EXPECT_EQ(count("Any key resumes"), 2) << screen.dump();
+    EXPECT_EQ(count("leaves the game"), 2) << screen.dump();
+    EXPECT_TRUE(falling_cells(screen, 1).empty() && falling_cells(screen, 2).empty()) << screen.dump();
+    // More than a gravity period at level 0 passes without a change.
+    EXPECT_TRUE(screen.wait_for_quiet(1000, 3000)) << screen.dump();
+    screen.send("x");
+    EXPECT_TRUE(screen.wait_until([&] { return pieces_in_both_fields() && count("-- PAUSE --") == 0; }))
+        << screen.dump();
+    EXPECT_TRUE(quits_from_game(screen));
 }
 
 TEST_F(ScreenMatch, ToppingOutLosesTheGameAndEnterStartsTheNext)
@@ -264,9 +290,36 @@ TEST_F(ScreenMatch, ATooNarrowTerminalSaysWhatTheMatchNeedsUntilItGrows)
                shows("-- PAUSE --") && falling_cells(screen, 1).empty();
     };
     EXPECT_TRUE(screen.wait_until(laid_out_and_paused)) << screen.dump();
-    screen.wait_for_quiet(100);
+    screen.wait_for_quiet(600);   // keys of a pause's first half second are dropped
     screen.send("x");   // any key resumes a match
     EXPECT_TRUE(screen.wait_until([&] { return pieces_in_both_fields() && !shows("-- PAUSE --"); })) << screen.dump();
-    screen.send("q");
-    expect_clean_exit();
+    EXPECT_TRUE(quits_from_game(screen));
+}
+
+// Started from the command line on a terminal too narrow for two fields, the
+// match says what it needs from its first screen, then plays once the
+// terminal has grown.
+TEST(ScreenMatchStart, ATooNarrowTerminalSaysWhatTheMatchNeedsFromTheStart)
+{
+    PtyScreen screen{40, 20};
+    ASSERT_TRUE(screen.program_dir().ready());
+    screen.program_dir().write_config("mode=2\n");
+    ASSERT_TRUE(screen.start({"nomenu"}, GAME_ENV));
+    ASSERT_TRUE(screen.wait_for_text("Too small: need 58x20")) << screen.dump();
+    ASSERT_TRUE(screen.wait_for_quiet(200));
+    EXPECT_EQ(screen.dump().find("PRESS KEY"), std::string::npos) << screen.dump();
+    EXPECT_EQ(screen.dump().find("Wins"), std::string::npos) << screen.dump();
+    screen.send("k");   // dropped: there is no screen for it
+    screen.resize(COLUMNS, 24);
+    ASSERT_TRUE(screen.wait_until([&] {
+        return screen.text_at(FIELD_TOP + 1, PANEL_LEFT + 4, 4) == "Wins" &&
+               screen.dump().find("Too small") == std::string::npos;
+    })) << screen.dump();
+    ASSERT_TRUE(screen.wait_for_text("PRESS KEY")) << screen.dump();
+    ASSERT_TRUE(screen.wait_for_quiet(100));
+    screen.send("k");
+    EXPECT_TRUE(screen.wait_until([&] {
+        return falling_cells(screen, 1).size() == 4 && falling_cells(screen, 2).size() == 4;
+    })) << screen.dump();
+    EXPECT_TRUE(quits_from_game(screen));
 }

@@ -60,11 +60,24 @@ struct FakePlatform {
     int next_lock = 3;                      // the handle the next lock gives
     std::deque<ScreenEvent> screen_events;
     uint32_t oversleep_ms = 0;              // how late a wait that runs out wakes
+    int wakes_unheeded = 0;                 // waits in a row that returned at once with nothing taken
 };
 
 FakePlatform fake;
 
 constexpr uint32_t FAKE_RUNAWAY_MS = 24u * 3600 * 1000;
+// A wait returns at once while a byte or a screen event is ready. Code that
+// waits again without taking it would spin on a real terminal, and here,
+// where no time passes, forever: stop it instead.
+constexpr int FAKE_SPIN_LIMIT = 1000;
+
+void wake_at_once()
+{
+    if (++fake.wakes_unheeded <= FAKE_SPIN_LIMIT)
+        return;
+    fprintf(stderr, "fake platform: waited again and again without taking the byte or screen event\n");
+    abort();
+}
 
 bool byte_ready()
 {
@@ -191,8 +204,11 @@ bool platform_wait_input(int limit_ms)
     }
     if (limit_ms < 0)
         limit_ms = 0;
-    if (byte_ready() || screen_event_ready())
+    if (byte_ready() || screen_event_ready()) {
+        wake_at_once();
         return true;
+    }
+    fake.wakes_unheeded = 0;
     if (limit_ms > 0)
         before_blocking();
     // A wait without a limit that nothing ends runs to the session's end,
@@ -215,6 +231,7 @@ int platform_read_byte()
         return -1;
     unsigned char byte = fake.keys.front().byte;
     fake.keys.pop_front();
+    fake.wakes_unheeded = 0;
     return byte;
 }
 
@@ -362,6 +379,7 @@ bool platform_take_screen_event()
     if (event.columns != 0)
         fake_set_terminal_size(event.columns, event.lines);
     fake.screen_events.pop_front();
+    fake.wakes_unheeded = 0;
     return true;
 }
 

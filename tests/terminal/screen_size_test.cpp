@@ -21,11 +21,14 @@ TEST_F(ScreenSize, WindowSizeAndEnvironmentAreClamped)
         {100, 40, nullptr, "30", 100, 25, true},
         {100, 40, nullptr, "23", 100, 23, false},
         {100, 40, "200", nullptr, 127, 25, true},
-        {100, 40, "abc", nullptr, 32, 25, true},
-        {100, 40, " \t+90", "-5", 90, 20, false},
-        {100, 40, "99999999999999999999", "", 127, 20, false},
+        {100, 40, " \t+90", "22", 90, 22, false},
+        {100, 40, "99999999999999999999", nullptr, 127, 25, true},
         {0, 0, "60", "22", 60, 22, false},
-        {100, 40, "70x", "24 lines", 70, 24, true},
+        // No whole number above 0: the window's size serves.
+        {100, 40, "abc", "-5", 100, 25, true},
+        {100, 23, "1e9", "", 100, 23, false},
+        {100, 40, "70x", "24 lines", 100, 25, true},
+        {100, 40, "0", "0", 100, 25, true},
     };
     for (const Case& c : cases) {
         reset_all_subsystems();
@@ -39,6 +42,33 @@ TEST_F(ScreenSize, WindowSizeAndEnvironmentAreClamped)
         EXPECT_EQ(terminal.screen_columns, c.columns);
         EXPECT_EQ(terminal.screen_lines, c.lines);
         EXPECT_EQ((terminal.flags & TERM_TALL) != 0, c.tall);
+    }
+}
+
+TEST_F(ScreenSize, GivenSizeBelowTheMinimumIsNamed)
+{
+    struct Case {
+        const char* columns_env;
+        const char* lines_env;
+        int given_columns;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"30", nullptr, 0, "COLUMNS=30 is fewer than the 32 columns the game needs"},
+        {"80", "19", 0, "LINES=19 is fewer than the 20 lines the game needs"},
+        {"1", "1", 0, "COLUMNS=1 is fewer than the 32 columns the game needs"},
+        {"32", "20", 0, ""},
+        {"1e9", "x", 0, ""},   // no size given: the window's serves
+        {"30", nullptr, 40, ""},   // the command line's width stands above COLUMNS
+    };
+    for (const Case& c : cases) {
+        reset_all_subsystems();
+        fake_set_terminal_size(10, 5);   // the window may be anything
+        fake_set_env("COLUMNS", c.columns_env);
+        fake_set_env("LINES", c.lines_env);
+        if (c.given_columns != 0)
+            set_screen_width(c.given_columns);
+        EXPECT_EQ(given_size_too_small(), c.reason) << c.columns_env << " " << (c.lines_env ? c.lines_env : "-");
     }
 }
 
