@@ -140,8 +140,7 @@ TEST(ScreenKeyEvents, WithoutEventTypesEachPressMovesThePieceOnce)
         screen.send("\033[D");
         EXPECT_TRUE(moves_to_and_stays(screen, start - press));
     }
-    screen.send("\033[113u");
-    EXPECT_TRUE(exits_cleanly(screen));
+    EXPECT_TRUE(quits_from_game(screen, "\033[113u"));
 }
 
 // Left's release never comes, so it goes on as held; a tap of Right moves
@@ -156,8 +155,7 @@ TEST(ScreenKeyEvents, APressTheOtherWayEndsAKeyWhoseReleaseWasLost)
         screen.send("\033[1;1:1C\033[1;1:3C");
         EXPECT_TRUE(moves_to_and_stays(screen, column));
     }
-    screen.send(tap('q'));
-    EXPECT_TRUE(exits_cleanly(screen));
+    EXPECT_TRUE(quits_from_game(screen, tap('q')));
 }
 
 // 'q' ends the program at once; Escape leaves the main menu, the normal end.
