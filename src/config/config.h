@@ -244,7 +244,10 @@ void print_key_help(std::string& out);
 // ---- Terminal settings -------------------------------------------------------
 //
 // Section "term" turned into the terminal flags, the block characters of a
-// filled cell and the background dot. "bg" 1: light background; "drawing":
+// filled cell and the background dot. "bg" 1: light background, 0 dark, and
+// when missing what the terminal tells (COLORFGBG at start, then its answer
+// about its background colour, which is more reliable than a variable a
+// program may have inherited from another terminal); "drawing":
 // ASCII frames unless 0, and when missing line drawing on a UTF-8 locale; "color" 0: mono; "block": -1 zk, -2 zk-bg, a text
 // (two characters, then 'a' for line-drawing letters or 'b' for reverse
 // video) or digits stored as an integer; "bgdot": '~' for DOT_CHAR, another
@@ -258,6 +261,10 @@ constexpr int BLOCK_STYLE_ZK_BG = -2;
 constexpr char STORED_BLANK = 0x1F;
 
 void apply_term_settings();
+// The terminal's answer about its background where the file holds no "bg":
+// the light settings on a light one, the dark on a dark one. True when the
+// look changed.
+bool take_terminal_background(bool light);
 void apply_key_repeat_settings();   // "repeatdelay" and "repeatevery" to the keyboard
 void set_default_blocks();   // the shades, unless a "block" option is set
 // After the background, colour or drawing setting changed: zk becomes zk-bg on

@@ -112,6 +112,8 @@ void apply_term_settings()
     // A UTF-8 terminal shows the frame glyphs; a stored setting still wins.
     if (!find_option(TERM_SECTION, "drawing") && locale_codeset == LocaleCodeset::UTF8)
         set_term_flag(TERM_ASCII, false);
+    if (!find_option(TERM_SECTION, "bg") && background_of_environment() == Background::LIGHT)
+        set_term_flag(TERM_LIGHT_BG, true);
     for (const ConfigOption* option = first_option(TERM_SECTION); option; option = option->next.get())
         apply_term_option(*option);
     use_zk_bg_on_light_background();
@@ -127,6 +129,15 @@ void set_default_blocks()
         set_block_chars(LIGHT_SHADE, DARK_SHADE);
     else
         set_block_chars(DARK_SHADE, LIGHT_SHADE);
+}
+
+bool take_terminal_background(bool light)
+{
+    if (find_option(TERM_SECTION, "bg") || has_term_flag(TERM_LIGHT_BG) == light)
+        return false;
+    set_term_flag(TERM_LIGHT_BG, light);
+    keep_zk_style_consistent();
+    return true;
 }
 
 void keep_zk_style_consistent()

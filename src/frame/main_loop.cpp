@@ -118,6 +118,8 @@ void main_menu_loop()
     push_screen_painter(paint_menu_screen);
     if (!screen_fits())
         repaint_screen();   // says what size it needs and waits for it
+    if (!find_option(TERM_SECTION, "bg") && may_ask_background())
+        ask_background_at_first_wait(take_terminal_background);
     start_key_events_at_first_wait();
     default_bg_dot();
     if (menu_mode == 1)

@@ -4,7 +4,9 @@
 // (0x30..0x3F), intermediate bytes (0x20..0x2F), one final byte
 // (0x40..0x7E). Only the final byte and the first number decide the key,
 // so modifiers (ESC [ 1;5A) give the plain key. The Linux console's
-// ESC [ [ A..E is the one form outside that shape.
+// ESC [ [ A..E is the one form outside that shape. ESC ] opens an operating
+// system command, text up to BEL or ST (ESC \), which only a terminal's
+// answer sends.
 
 #include "keyboard/escape_decoder.h"
 
@@ -13,6 +15,7 @@
 namespace {
 
 constexpr uint8_t ESC = 27;
+constexpr uint8_t BELL = 7;
 
 // Byte classes of a sequence after ESC [ or ESC O: below FIRST_SEQUENCE_BYTE
 // or above LAST_SEQUENCE_BYTE a control byte, below FIRST_FINAL_BYTE a
@@ -265,6 +268,10 @@ DecodedKey after_escape(EscapeDecoder& decoder, uint8_t byte)
         decoder.stage = EscapeStage::SS3;
         return pending();
     }
+    if (byte == ']') {
+        decoder.stage = EscapeStage::OSC;
+        return pending();
+    }
     DecodedKey escape = finish(decoder, one_byte(KEY_ESC));
     escape.pushback = byte;
     return escape;
@@ -326,6 +333,30 @@ DecodedKey in_sequence(EscapeDecoder& decoder, uint8_t byte)
     return finish(decoder, sequence_key(decoder, byte));
 }
 
+// A control byte other than the terminators cuts the command short and
+// starts anew, as in a sequence; an ESC not followed by '\' starts the next
+// key, and the command, never a key, is dropped.
+DecodedKey in_command(EscapeDecoder& decoder, uint8_t byte)
+{
+    bool escaped = decoder.stage == EscapeStage::OSC_ESCAPE;
+    if (escaped ? byte == '\\' : byte == BELL)
+        return finish(decoder, no_key(EVENT_COLOUR_ANSWER));
+    if (escaped) {
+        decoder = EscapeDecoder{};
+        return after_escape(decoder, byte);
+    }
+    if (byte == ESC) {
+        decoder.stage = EscapeStage::OSC_ESCAPE;
+        return pending();
+    }
+    if (byte < FIRST_SEQUENCE_BYTE || byte > LAST_SEQUENCE_BYTE) {
+        DecodedKey cut = finish(decoder, two_byte(SCAN_UNKNOWN));
+        cut.pushback = byte;
+        return cut;
+    }
+    return pending();
+}
+
 }  // namespace
 
 DecodedKey decode_byte(EscapeDecoder& decoder, uint8_t byte)
@@ -336,6 +367,9 @@ DecodedKey decode_byte(EscapeDecoder& decoder, uint8_t byte)
         return plain_byte(decoder, byte);
     case EscapeStage::ESCAPE:
         return after_escape(decoder, byte);
+    case EscapeStage::OSC:
+    case EscapeStage::OSC_ESCAPE:
+        return in_command(decoder, byte);
     default:
         return in_sequence(decoder, byte);
     }

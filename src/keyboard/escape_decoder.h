@@ -17,6 +17,8 @@ enum class EscapeStage : uint8_t {
     CSI,           // ESC [ and parameters
     SS3,           // ESC O and parameters
     CONSOLE_FKEY,  // ESC [ [ of the Linux console's F1..F5
+    OSC,           // ESC ] and the command's text
+    OSC_ESCAPE,    // ESC inside it: the first byte of ST (ESC \)
 };
 
 // Terminals that report key events send every key as ESC [ code ; modifiers
@@ -49,6 +51,7 @@ enum KeyEvent : uint8_t {
     EVENT_FOCUS_LOST,     // ESC [ O: releases may never come
     EVENT_FLAGS_ANSWER,   // ESC [ ? flags u: the terminal reports key events on request
     EVENT_DEVICE_ANSWER,  // ESC [ ? ... c: the primary device attributes, which every terminal sends
+    EVENT_COLOUR_ANSWER,  // ESC ] ... BEL or ST: an operating system command, the answer about a colour
 };
 
 // One decoder step: a finished key of 1 or 2 key bytes, or length 0 while a

@@ -1,14 +1,15 @@
 // Finding out at start-up whether the terminal reports key presses and
-// releases. Both questions go out in one write; every terminal answers the
-// second, so a terminal that does not know the first costs no more time
-// than one answer takes to come back. The wait for a key hears the answers:
-// their limit is one of its deadlines.
+// releases, and what colour its background has. The questions go out in one
+// write; every terminal answers the last, so a terminal that does not know
+// the others costs no more time than one answer takes to come back. The
+// wait for a key hears the answers: their limit is one of its deadlines.
 
 #include "clock/clock.h"
 #include "keyboard/keyboard_internal.h"
 #include "platform/platform.h"
 
 #include <algorithm>
+#include <string>
 
 namespace {
 
@@ -25,6 +26,8 @@ void take_answer_byte(KeyEventQuestion& question, uint8_t byte)
         question.flags_answered = !question.device_answered;
     else if (key.event == EVENT_DEVICE_ANSWER)
         question.device_answered = true;
+    else if (key.event == EVENT_COLOUR_ANSWER)
+        question.background = background_of_colour_answer(question.current);
     else
         question.kept += question.current;
     question.current.clear();
@@ -32,11 +35,23 @@ void take_answer_byte(KeyEventQuestion& question, uint8_t byte)
         take_answer_byte(question, byte);
 }
 
+// A background answer that changes the look draws the screen again, as
+// Ctrl+L does, before the keys typed meanwhile.
+void tell_background(KeySource& source)
+{
+    Background background = source.question.background;
+    if (!source.background_heard || background == Background::UNKNOWN)
+        return;
+    if (source.background_heard(background == Background::LIGHT))
+        source.replayed += static_cast<char>(KEY_REDRAW);
+}
+
 // The bytes that were no answer are read as keys afterwards.
 void settle_question(KeySource& source)
 {
     KeyEventQuestion& question = source.question;
     question.open = false;
+    tell_background(source);
     source.replayed += question.kept + question.current;
     if (!question.flags_answered)
         return;
@@ -52,13 +67,19 @@ void start_key_events_at_first_wait()
     local_source().ask_at_first_wait = true;
 }
 
+void ask_background_at_first_wait(BackgroundHeard heard)
+{
+    local_source().background_heard = heard;
+}
+
 void ask_key_events(KeySource& source)
 {
     source.ask_at_first_wait = false;
     source.question = KeyEventQuestion{};
     source.question.open = true;
     source.question.asked_at = tick_count();
-    platform_write(KEY_EVENTS_QUERY);
+    std::string questions(source.background_heard ? BACKGROUND_QUERY : "");
+    platform_write(questions.append(KEY_EVENTS_QUERY));
 }
 
 void start_key_events()

@@ -153,6 +153,13 @@ void flush_keys();   // drops waiting keys, an unread one too; releases still co
 // (see start_key_events); a run that ends before it never asks, so no
 // answer is left for the shell to read.
 void start_key_events_at_first_wait();
+// Asks for the terminal's background colour in the same write as the key
+// events question, so that it shares its wait: a terminal that does not
+// answer costs nothing more. heard(light) takes an answer and returns true
+// when the screen must be drawn again for it, which the next read then does
+// as for Ctrl+L.
+using BackgroundHeard = bool (*)(bool light);
+void ask_background_at_first_wait(BackgroundHeard heard);
 
 const RepeatSetting* find_repeat_setting(std::string_view key);  // null for another key
 void set_key_repeat(int delay_ms, int every_ms);  // a value out of its range gives its default

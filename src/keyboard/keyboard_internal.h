@@ -5,6 +5,7 @@
 
 #include "keyboard/escape_decoder.h"
 #include "keyboard/keyboard.h"
+#include "terminal/terminal.h"
 
 #include <array>
 #include <cstdint>
@@ -52,6 +53,7 @@ struct KeyEventQuestion {
     std::string kept;             // bytes that were no answer
     bool flags_answered = false;  // the key reporting flags came before the device attributes
     bool device_answered = false;
+    Background background = Background::UNKNOWN;   // the answer about the background colour
 };
 
 // One input: the keys of one terminal, decoded on their own, with their own
@@ -66,6 +68,7 @@ struct KeySource {
     bool key_events = false;     // the terminal reports presses and releases
     bool event_types_seen = false;   // it has sent a repeat or a release: presses may be held
     bool ask_at_first_wait = false;  // ask about key events when a key is first waited for
+    BackgroundHeard background_heard = nullptr;  // asks for the background colour too, and is told the answer
     KeyEventQuestion question;
     std::array<HeldKey, MAX_HELD_KEYS> held{};
     int erase_byte = -1;         // the terminal's erase character as the platform last gave it; -1 none

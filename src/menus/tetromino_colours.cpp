@@ -83,8 +83,10 @@ int piece_colour_handler(int key, int16_t& index)
     else if (key != 0)
         return 0;
     set_piece_colour(index, colour);
-    // The number stands on a solid block of its colour.
-    set_style(colour);
+    // The number stands on a solid block of its colour, in a colour that
+    // reads on it.
+    if (!set_block_letter_style(colour))
+        set_style(colour);
     put_char(' ');
     put_char(static_cast<DrawChar>('0' + colour));
     put_char(' ');

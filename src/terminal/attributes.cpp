@@ -11,15 +11,17 @@ constexpr int LEVEL_COLOURS = 6;   // the level labels cycle through red..cyan
 
 char digit(int n) { return static_cast<char>('0' + n); }
 
-// Yellow text, except on the backgrounds that would swallow yellow.
-int text_colour_on(int bg)
+// Text on a background colour: white on the dark colours, black on the
+// light ones, which reads at 3:1 or more on the xterm and the Tango palettes
+// whether bold shows bright or not. Black is never bold: many terminals show
+// bold black as grey.
+void set_text_on(int bg)
 {
-    switch (bg) {
-    case COLOUR_YELLOW: return COLOUR_BLUE;
-    case COLOUR_CYAN: return COLOUR_WHITE;
-    case COLOUR_WHITE: return COLOUR_BLUE;
-    default: return COLOUR_YELLOW;
-    }
+    bool light_colour = bg == COLOUR_GREEN || bg == COLOUR_YELLOW || bg == COLOUR_CYAN || bg == COLOUR_WHITE;
+    if (light_colour)
+        set_colours(bg, COLOUR_BLACK, NORMAL);
+    else
+        set_colours(bg, COLOUR_WHITE, BRIGHT);
 }
 
 // The background of a solid block of colour, as set_style draws it.
@@ -33,12 +35,10 @@ int block_background(int colour)
 // Panel labels in the colour of player 1's level; a match has no one level.
 void set_level_style()
 {
-    if (terminal.layout.two_players) {
-        set_colours(COLOUR_BLUE, COLOUR_YELLOW, BRIGHT);
-        return;
-    }
-    int bg = terminal.layout.level % LEVEL_COLOURS + 1;
-    set_colours(bg, text_colour_on(bg), BRIGHT);
+    if (terminal.layout.two_players)
+        set_text_on(COLOUR_BLUE);
+    else
+        set_text_on(terminal.layout.level % LEVEL_COLOURS + 1);
 }
 
 }  // namespace
@@ -67,13 +67,19 @@ void set_colours(int bg, int fg, char intensity)
         if (bg >= 0)
             attr_normal();
     }
-    if (!has_term_flag(TERM_ZK)) {
-        if (bg >= 0)
-            terminal.output += {'\033', '[', '4', digit(bg), 'm'};
-        else
-            attr_normal();
+    std::string fg_bytes = {'\033', '[', intensity, ';', '3', digit(fg), 'm'};
+    if (has_term_flag(TERM_ZK)) {
+        terminal.output += fg_bytes;
+        return;
     }
-    terminal.output += {'\033', '[', intensity, ';', '3', digit(fg), 'm'};
+    if (bg < 0) {
+        attr_normal();
+        terminal.output += fg_bytes;
+        return;
+    }
+    std::string bg_bytes = {'\033', '[', '4', digit(bg), 'm'};
+    // Intensity 0 resets every attribute, the background too, so it goes first.
+    terminal.output += intensity == NORMAL ? fg_bytes + bg_bytes : bg_bytes + fg_bytes;
 }
 
 bool set_block_letter_style(int colour)
@@ -82,8 +88,7 @@ bool set_block_letter_style(int colour)
     // background behind it.
     if (has_term_flag(TERM_MONO | TERM_BLOCK_BG | TERM_ZK))
         return false;
-    int bg = block_background(colour);
-    set_colours(bg, text_colour_on(bg), BRIGHT);
+    set_text_on(block_background(colour));
     return true;
 }
 
@@ -106,15 +111,16 @@ void set_style(int code)
     int white_block = light ? COLOUR_BLACK : COLOUR_WHITE;
     switch (code) {
     case STYLE_WHITE_BLOCK: set_colours(white_block, white_block, BRIGHT); break;
-    case STYLE_HEADING: set_colours(DEFAULT_BG, COLOUR_MAGENTA, BRIGHT); break;
-    case STYLE_HIGHLIGHT: set_colours(COLOUR_BLUE, COLOUR_WHITE, BRIGHT); break;
+    // Bold magenta shows too pale on a light background where bold is bright.
+    case STYLE_HEADING: set_colours(DEFAULT_BG, COLOUR_MAGENTA, light ? NORMAL : BRIGHT); break;
+    case STYLE_HIGHLIGHT: set_text_on(COLOUR_BLUE); break;
     case STYLE_BG_DOT: set_colours(DEFAULT_BG, light ? COLOUR_CYAN : COLOUR_BLUE, NORMAL); break;
     case STYLE_FRAME: set_colours(DEFAULT_BG, COLOUR_BLUE, NORMAL); break;
     case STYLE_LEVEL_LABELS: set_level_style(); break;
     case STYLE_MARKER: set_colours(DEFAULT_BG, COLOUR_RED, BRIGHT); break;
-    case STYLE_MENU_SCREEN: set_colours(COLOUR_GREEN, COLOUR_YELLOW, BRIGHT); break;
+    case STYLE_MENU_SCREEN: set_text_on(COLOUR_GREEN); break;
     case STYLE_DEFAULT_BOLD: terminal.output += "\033[m\033[1m"; break;
-    case STYLE_MENU_BLUE: set_colours(COLOUR_BLUE, COLOUR_YELLOW, BRIGHT); break;
+    case STYLE_MENU_BLUE: set_text_on(COLOUR_BLUE); break;
     default: break;
     }
 }

@@ -64,16 +64,16 @@ constexpr int COLOUR_WHITE = 7;
 // Style codes of set_style: what a colour is used for. Codes 0..6 are a
 // solid block of that colour, 16 + colour is that colour as text.
 constexpr int STYLE_WHITE_BLOCK = 7;      // solid white (black on a light background)
-constexpr int STYLE_HEADING = 8;          // headings and messages; bold in mono too
+constexpr int STYLE_HEADING = 8;          // headings and messages: magenta, bold but on a light background; bold in mono
 constexpr int STYLE_HIGHLIGHT = 9;        // highlighted menu item: white on blue
 constexpr int STYLE_BG_DOT = 10;          // background dots
 constexpr int STYLE_FRAME = 11;           // frames and the playfield border
-constexpr int STYLE_LEVEL_LABELS = 12;    // panel labels in the colour of the level
+constexpr int STYLE_LEVEL_LABELS = 12;    // panel labels on the colour of the level
 constexpr int STYLE_MARKER = 13;          // the marker line of the top-scores panel
-constexpr int STYLE_MENU_SCREEN = 14;     // yellow on green
+constexpr int STYLE_MENU_SCREEN = 14;     // black on green
 constexpr int STYLE_TEXT = 16;            // + colour: coloured text on the default background
 constexpr int STYLE_DEFAULT_BOLD = 23;    // default colours, bold
-constexpr int STYLE_MENU_BLUE = 24;       // yellow on blue
+constexpr int STYLE_MENU_BLUE = 24;       // white on blue
 
 // Terminal globals, with their start-up values.
 struct TerminalState {
@@ -189,6 +189,19 @@ constexpr int EXIT_NO_TERMINAL = 1;   // the status when there is a reason
 
 void term_start();  // takes the terminal: its modes, the alternate screen, the cursor hidden
 void term_stop();   // gives it back as found; a second call does nothing
+
+// The terminal's background as the terminal tells it: in its answer to
+// BACKGROUND_QUERY, ESC ] 11 ; rgb:R/G/B ended by BEL or ST with 1 to 4 hex
+// digits a channel, light when black text reads better on it than white; or
+// in COLORFGBG ("15;0", "0;default;15"), whose last field is the
+// background's colour number: 0..6 and 8 are dark, 7 and 9..15 light.
+enum class Background : int8_t { UNKNOWN, DARK, LIGHT };
+constexpr std::string_view BACKGROUND_QUERY = "\033]11;?\033\\";
+Background background_of_colour_answer(std::string_view answer);   // the answer from ESC to terminator
+Background background_of_colorfgbg(std::string_view value);
+Background background_of_environment();   // COLORFGBG, UNKNOWN when not set
+// The Linux console shows part of the question as text, so it is not asked.
+bool may_ask_background();
 
 // Screen size (clamped to 32..127 columns, 20..25 lines): the terminal's
 // window size, overridden by COLUMNS and LINES, overridden by a size given

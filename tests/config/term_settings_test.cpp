@@ -163,3 +163,52 @@ TEST_F(TermSettings, LineDrawingDefaultFollowsTheLocaleUnlessStored)
         EXPECT_EQ(find_option("term", "drawing") != nullptr, c.stored >= 0) << "nothing stored by default";
     }
 }
+
+// A stored "bg" wins over what the terminal tells; without one, COLORFGBG
+// gives the start and the terminal's answer the last word.
+TEST_F(TermSettings, TheBackgroundFromTheTerminalWhenNoneIsStored)
+{
+    struct Case {
+        const char* name;
+        const char* colorfgbg;   // null: not set
+        int stored_bg;           // -1: none stored
+        bool light_at_start;
+        bool answer_light;
+        bool changed;
+        bool light_after;
+    };
+    const Case cases[] = {
+        {"nothing told", nullptr, -1, false, false, false, false},
+        {"a light answer", nullptr, -1, false, true, true, true},
+        {"COLORFGBG light", "0;15", -1, true, true, false, true},
+        {"COLORFGBG light, the answer dark", "0;15", -1, true, false, true, false},
+        {"COLORFGBG dark, the answer light", "15;0", -1, false, true, true, true},
+        {"unreadable COLORFGBG", "15", -1, false, false, false, false},
+        {"stored dark", "0;15", 0, false, true, false, false},
+        {"stored light", "15;0", 1, true, false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset_all_subsystems();
+        fake_set_env("COLORFGBG", c.colorfgbg);
+        if (c.stored_bg >= 0)
+            store_term({{"bg", c.stored_bg, OPT_INT}});
+        apply_term_settings();
+        EXPECT_EQ(has_term_flag(TERM_LIGHT_BG), c.light_at_start);
+        EXPECT_EQ(take_terminal_background(c.answer_light), c.changed);
+        EXPECT_EQ(has_term_flag(TERM_LIGHT_BG), c.light_after);
+    }
+}
+
+TEST_F(TermSettings, ALightAnswerTurnsZkIntoZkBgAndADarkOneBack)
+{
+    store_term({{"block", BLOCK_STYLE_ZK, OPT_INT}});
+    apply_term_settings();
+    EXPECT_TRUE(has_term_flag(TERM_ZK));
+    EXPECT_TRUE(take_terminal_background(true));
+    EXPECT_FALSE(has_term_flag(TERM_ZK));
+    EXPECT_TRUE(has_term_flag(TERM_ZK_BG));
+    EXPECT_TRUE(take_terminal_background(false));
+    EXPECT_TRUE(has_term_flag(TERM_ZK));
+    EXPECT_FALSE(has_term_flag(TERM_ZK_BG));
+}

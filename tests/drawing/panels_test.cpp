@@ -109,7 +109,7 @@ TEST_F(SinglePanel, TallScreenClosesTheBoxesAndLeavesOutTheNextBox)
         EXPECT_EQ(s.cell(32, row).glyph, BAR) << "row " << row;
 }
 
-TEST_F(SinglePanel, LevelSevenIsGreenWithYellowLabelsAndGreenOuterLine)
+TEST_F(SinglePanel, LevelSevenIsGreenWithBlackLabelsAndGreenOuterLine)
 {
     player1.level = 7;
     draw_panel();
@@ -123,9 +123,9 @@ TEST_F(SinglePanel, LevelSevenIsGreenWithYellowLabelsAndGreenOuterLine)
 
     for (int row : {1, 5, 9}) {
         const ScreenCell& label = s.cell(2, row);
-        EXPECT_EQ(label.fg, 3) << "row " << row;
+        EXPECT_EQ(label.fg, 0) << "row " << row;
         EXPECT_EQ(label.bg, 2) << "row " << row;
-        EXPECT_TRUE(label.bold);
+        EXPECT_FALSE(label.bold);
     }
 
     const ScreenCell& number = s.cell(5, 6);
@@ -175,7 +175,7 @@ TEST_F(SinglePanel, LevelChangeRedrawsTheWholePanelInTheNewColour)
     update_panel(1, true);
     ScreenModel& s = shown();
     EXPECT_EQ(s.cell(0, 0).bg, 6);
-    EXPECT_EQ(s.cell(2, 1).fg, 7) << "white labels on cyan";
+    EXPECT_EQ(s.cell(2, 1).fg, 0) << "black labels on cyan";
     EXPECT_EQ(s.text(3, 6, 4), " 05 ");
 }
 
@@ -401,7 +401,7 @@ TEST_F(TwoPlayerPanel, WinsLevelsAndLinesOfBothPlayers)
     for (int row = 13; row < 20; ++row)
         EXPECT_EQ(s.text(22, row, 12), "│          │") << "row " << row;
     EXPECT_EQ(s.cell(22, 0).bg, 4);
-    EXPECT_EQ(s.cell(26, 1).fg, 3) << "yellow on blue labels";
+    EXPECT_EQ(s.cell(26, 1).fg, 7) << "white on blue labels";
     EXPECT_EQ(s.cell(26, 1).bg, 4);
     EXPECT_EQ(s.cell(22, 15).fg, 4);
 }

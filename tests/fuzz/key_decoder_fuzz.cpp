@@ -1,13 +1,15 @@
 // Feeds the key reader a terminal's bytes as they may come: arbitrary bytes
-// mixed with whole key-event sequences (presses, repeats and releases of
-// the kitty keyboard protocol) and the answers to the question about key
-// events, at any times, with stops and new sizes in between. Every key read
-// must be one a read can give, no wait may spin (the fake platform stops a
-// run that waits again and again without taking what ended its waits), and
-// once the input is over no key stays half read and no question open.
+// mixed with whole key-event sequences (presses, repeats and releases of the
+// kitty keyboard protocol) and the answers to the questions about key events
+// and the background colour, at any times, with stops and new sizes in
+// between. Every key read must be one a read can give, no wait may spin (the
+// fake platform stops a run that waits again and again without taking what
+// ended its waits), and once the input is over no key stays half read and no
+// question open.
 //
-// Bytes: the first chooses the read mode and whether key events are asked
-// about; then each byte is an input byte, except
+// Bytes: the first chooses the read mode, whether key events are asked
+// about and whether the background colour is asked with them; then each
+// byte is an input byte, except
 //   0xFF n   the sequence SEQUENCES[n % count]
 //   0xFE n   n ms pass before the next input
 //   0xFD n   the terminal takes a new size (n columns)
@@ -24,16 +26,23 @@
 
 namespace {
 
-constexpr std::array<std::string_view, 30> SEQUENCES = {
+constexpr std::array<std::string_view, 34> SEQUENCES = {
     "\x1b[D", "\x1b[1;1:1D", "\x1b[1;1:2D", "\x1b[1;1:3D", "\x1b[C", "\x1b[1;1:2C", "\x1b[1;1:3C",
     "\x1b[106u", "\x1b[106;1:2u", "\x1b[106;1:3u", "\x1b[108u", "\x1b[108;1:3u", "\x1b[97;2u",
     "\x1b[49:33;2:3u", "\x1b[99;5u", "\x1b[122;5u", "\x1b[27u", "\x1b[57417;1:2u", "\x1b[57441;2u",
     "\x1b[13;1:3~", "\x1b[I", "\x1b[O", "\x1b[?15u", "\x1b[?0u", "\x1b[?62;22c", "\x1b[?1;2c",
-    "\x1b[[A", "\x1b", "\xff", "\x1b[1;1:",
+    "\x1b[[A", "\x1b", "\xff", "\x1b[1;1:", "\x1b]11;rgb:ffff/ffff/ffff\x1b\\", "\x1b]11;rgb:0/0/0\a",
+    "\x1b]11;rgb:", "\x1b]",
 };
 
 constexpr std::array<int, 4> READ_MODES = {READ_GENERAL, READ_GAME | READ_GENERAL, READ_GAME, READ_RAW};
 constexpr int READ_LIMIT_MS = 100;
+
+// A light answer changes the look, a dark one does not.
+bool look_changes(bool light)
+{
+    return light;
+}
 
 void bind_player_two_keys()
 {
@@ -82,6 +91,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     bind_player_two_keys();
     uint8_t choice = bytes.next();
     int mode = READ_MODES[choice % READ_MODES.size()];
+    if (choice & 0x20)
+        ask_background_at_first_wait(look_changes);
     if (choice & 0x10)
         start_key_events_at_first_wait();
     // Held keys repeat meanwhile, so the reads go on by time, not by count.

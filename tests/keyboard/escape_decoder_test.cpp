@@ -75,6 +75,11 @@ const DecodeCase DECODE_CASES[] = {
     {"escape alone", "\x1b", {27}},
     {"sequence cut by the next one", "\x1b[1\x1b[A", {0xFF00, 3}},
     {"sequence cut by silence", "\x1b[1", {0xFF00}},
+    {"colour answers end at BEL or ST and are no key", "\x1b]11;rgb:0/0/0\a\x1b]11;rgb:f/f/f\x1b\\x", {'x'}},
+    {"a colour answer cut by the next sequence", "\x1b]11;rgb\x1b[A", {3}},
+    {"a colour answer cut by escape and a letter", "\x1b]11\x1bq", {27, 'q'}},
+    {"a colour answer cut by a control byte", "\x1b]11\tq", {0xFF00, 9, 'q'}},
+    {"a colour answer cut by silence", "\x1b]11;rgb:", {0xFF00}},
 };
 
 }  // namespace

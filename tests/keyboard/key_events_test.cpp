@@ -75,8 +75,8 @@ const EventCase EVENT_CASES[] = {
     {"shift, ctrl and num lock alone are no keys", "\x1b[57441;2u\x1b[57442;5:3u\x1b[57360u",
      {{0, EVENT_NO_KEY}, {0, EVENT_NO_KEY}, {0, EVENT_NO_KEY}}},
     {"focus", "\x1b[I\x1b[O", {{0, EVENT_FOCUS_GAINED}, {0, EVENT_FOCUS_LOST}}},
-    {"answers", "\x1b[?15u\x1b[?62;22c\x1b[?1;2c",
-     {{0, EVENT_FLAGS_ANSWER}, {0, EVENT_DEVICE_ANSWER}, {0, EVENT_DEVICE_ANSWER}}},
+    {"answers", "\x1b[?15u\x1b[?62;22c\x1b[?1;2c\x1b]11;rgb:ffff/ffff/ffff\x1b\\",
+     {{0, EVENT_FLAGS_ANSWER}, {0, EVENT_DEVICE_ANSWER}, {0, EVENT_DEVICE_ANSWER}, {0, EVENT_COLOUR_ANSWER}}},
     {"plain bytes are typed", "a\r", {{'a', EVENT_TYPED}, {KEY_ENTER, EVENT_TYPED}}},
 };
 
@@ -545,4 +545,73 @@ TEST_F(KeyEvents, NewSizeInsideASequenceIsReadAfterTheKey)
                   (TimedKeys{{c.key_at, c.key}, {c.key_at, KEY_SCREEN_CHANGED}}));
         EXPECT_LE(fake_wait_marks().size(), 5u);
     }
+}
+
+// ---- The background colour --------------------------------------------------
+
+namespace {
+
+// What the program is told of the background; true: the look changes.
+std::vector<bool> heard_backgrounds;
+bool hear_background(bool light)
+{
+    heard_backgrounds.push_back(light);
+    return light;
+}
+
+}  // namespace
+
+class BackgroundQuestion : public BlokfallTest {
+protected:
+    void SetUp() override
+    {
+        BlokfallTest::SetUp();
+        heard_backgrounds.clear();
+    }
+};
+
+// The question goes out with the key events question and shares its wait:
+// the answers end it together, however many come.
+TEST_F(BackgroundQuestion, AskedInTheSameWriteAndHeardWithinTheSameWait)
+{
+    struct Case {
+        const char* name;
+        std::string_view answer;   // at 3 ms
+        uint32_t waited_ms;
+        std::vector<bool> heard;
+        std::vector<KeyCode> keys;   // read afterwards
+    };
+    const Case cases[] = {
+        {"light, the screen drawn again before the keys typed", "x\x1b]11;rgb:ffff/ffff/ffff\x1b\\\x1b[?62c",
+         3, {true}, {KEY_REDRAW, 'x'}},
+        {"dark, nothing to draw again", "\x1b]11;rgb:0000/0000/0000\a\x1b[?62c", 3, {false}, {}},
+        {"an answer that is no colour", "\x1b]11;?\a\x1b[?62c", 3, {}, {}},
+        {"no answer about the colour", "\x1b[?62c", 3, {}, {}},
+        {"no answer at all", "", KEY_EVENTS_ANSWER_LIMIT_MS, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset_all_subsystems();
+        heard_backgrounds.clear();
+        uint32_t start = fake_now();
+        fake_push_keys_at(start + 3, c.answer);
+        ask_background_at_first_wait(hear_background);
+        start_key_events();
+        EXPECT_EQ(fake_now() - start, c.waited_ms);
+        EXPECT_EQ(fake_take_output(), std::string(BACKGROUND_QUERY) + std::string(KEY_EVENTS_QUERY));
+        EXPECT_EQ(heard_backgrounds, c.heard);
+        std::vector<KeyCode> keys;
+        for (KeyCode key; (key = read_key(READ_GENERAL)) != 0;)
+            keys.push_back(key);
+        EXPECT_EQ(keys, c.keys);
+    }
+}
+
+TEST_F(BackgroundQuestion, NotAskedUnlessWanted)
+{
+    fake_push_keys("\x1b]11;rgb:ffff/ffff/ffff\a\x1b[?62c");
+    start_key_events();
+    EXPECT_EQ(fake_take_output(), KEY_EVENTS_QUERY);
+    EXPECT_EQ(read_key(READ_GENERAL), 0);
+    EXPECT_TRUE(heard_backgrounds.empty());
 }

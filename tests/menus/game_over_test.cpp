@@ -365,8 +365,8 @@ TEST_F(NameEntryLooks, SaveButtonBytes)
         {"mono", TERM_MONO, false, "\033[1m[ Save ]\033[m"},
         {"mono, highlighted", TERM_MONO, true, "\033[7m[ Save ]\033[m"},
         {"colour", 0, false,
-         "\033[44m\033[1;34m[\033[44m\033[1;33m Save \033[44m\033[1;34m]\033[m"},
-        {"colour, highlighted", 0, true, "\033[42m\033[1;33m[ Save ]\033[m"},
+         "\033[44m\033[1;34m[\033[44m\033[1;37m Save \033[44m\033[1;34m]\033[m"},
+        {"colour, highlighted", 0, true, "\033[0;30m\033[42m[ Save ]\033[m"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

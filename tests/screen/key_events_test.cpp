@@ -19,7 +19,9 @@ constexpr int MARGIN = (COLUMNS - 56) / 2;
 constexpr int FIELD_TOP = 4;   // screen row of field row 0 on a tall screen
 constexpr int FIELD_LEFT[2] = {MARGIN + 1, MARGIN + 35};
 
-constexpr char QUERY[] = "\033[?u\033[c";
+// The background colour question goes with the key events question, so
+// that a terminal that answers neither costs no more time.
+constexpr char QUERY[] = "\033]11;?\033\\\033[?u\033[c";
 constexpr char KEY_EVENTS_ON[] = "\033[>15u\033[?1004h";
 constexpr char KEY_EVENTS_OFF[] = "\033[<u\033[?1004l";
 
@@ -212,7 +214,8 @@ TEST(ScreenKeyEvents, CtrlZSwitchesKeyEventsOffUntilTheProgramContinues)
     EXPECT_NE(screen.written().find(KEY_EVENTS_OFF, screen.written().find(KEY_EVENTS_ON, off)), std::string::npos);
 }
 
-// libvterm answers the device attributes but not the flags question. Had
+// libvterm answers the device attributes but neither the flags question
+// nor the background colour question. Had
 // the program waited out the whole answer time, the screen would follow the
 // question 100 ms later every time; the best of three starts allows for a
 // busy machine.

@@ -92,7 +92,7 @@ void set_program_environment(const ProgramDir& dir, const EnvVars& env)
     // Tests that end the program with SIGABRT or SIGSEGV want no core files.
     rlimit no_core{0, 0};
     setrlimit(RLIMIT_CORE, &no_core);
-    for (const char* name : {"COLUMNS", "LINES", "LANG", "LC_ALL", "LC_CTYPE", "XDG_CONFIG_HOME"})
+    for (const char* name : {"COLUMNS", "LINES", "LANG", "LC_ALL", "LC_CTYPE", "XDG_CONFIG_HOME", "COLORFGBG"})
         unsetenv(name);
     setenv("TERM", "xterm", 1);
     // Each test's own file, unless the test gives another rule its turn.
@@ -266,7 +266,7 @@ bool PtyScreen::pump(int timeout_ms)
     if (n <= 0)
         return false;
     written_.append(buffer, static_cast<size_t>(n));
-    answer_flags_queries();
+    answer_queries();
     vterm_input_write(vt_, buffer, static_cast<size_t>(n));
     return true;
 }
@@ -274,16 +274,19 @@ bool PtyScreen::pump(int timeout_ms)
 // Runs before libvterm sees the new bytes, so the answer goes out ahead of
 // libvterm's answer to the question that follows. A query cut in two by a
 // read is found once its second half has come.
-void PtyScreen::answer_flags_queries()
+void PtyScreen::answer_queries()
 {
-    constexpr std::string_view FLAGS_QUERY = "\033[?u";
-    constexpr std::string_view FLAGS_ANSWER = "\033[?0u";
-    if (!reports_key_events_)
-        return;
-    for (size_t at = written_.find(FLAGS_QUERY, flags_scan_from_); at != std::string::npos;
-         at = written_.find(FLAGS_QUERY, at + 1))
-        send(FLAGS_ANSWER);
-    flags_scan_from_ = written_.size() - std::min(written_.size(), FLAGS_QUERY.size() - 1);
+    for (QueryAnswer& entry : answers_) {
+        for (size_t at = written_.find(entry.query, entry.scan_from); at != std::string::npos;
+             at = written_.find(entry.query, at + 1))
+            send(entry.answer);
+        entry.scan_from = written_.size() - std::min(written_.size(), entry.query.size() - 1);
+    }
+}
+
+void PtyScreen::answer_query(std::string query, std::string answer)
+{
+    answers_.push_back({std::move(query), std::move(answer)});
 }
 
 bool PtyScreen::wait_for_written(std::string_view bytes, int timeout_ms)

@@ -126,7 +126,14 @@ public:
     // From now on the terminal answers the question for its key reporting
     // flags (ESC [ ? u) as a terminal that reports key presses and releases
     // does, ahead of libvterm's own answer to the device attributes.
-    void report_key_events() { reports_key_events_ = true; }
+    void report_key_events() { answer_query("\033[?u", "\033[?0u"); }
+    // From now on the terminal answers the question for its background
+    // colour with this colour ("ffff/ffff/ffff"), as xterm does; libvterm
+    // does not answer it.
+    void report_background(std::string_view rgb)
+    {
+        answer_query("\033]11;?", "\033]11;rgb:" + std::string(rgb) + "\033\\");
+    }
     // Every byte the program has written so far.
     const std::string& written() const { return written_; }
     bool wait_for_written(std::string_view bytes, int timeout_ms = 5000);
@@ -161,12 +168,19 @@ private:
     termios settings_before_start_{};
     int columns_;
     int rows_;
-    void answer_flags_queries();
+    // A question the terminal answers ahead of libvterm, and where the
+    // search for its next asking goes on.
+    struct QueryAnswer {
+        std::string query;
+        std::string answer;
+        size_t scan_from = 0;
+    };
+    void answer_query(std::string query, std::string answer);
+    void answer_queries();
+    std::vector<QueryAnswer> answers_;
 
     std::string written_;
-    bool reports_key_events_ = false;
     bool through_path_ = false;
-    size_t flags_scan_from_ = 0;          // where the search for the next query goes on
     int master_fd_ = -1;
     int slave_fd_ = -1;
     pid_t child_ = -1;

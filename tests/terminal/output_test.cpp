@@ -334,17 +334,18 @@ TEST_F(Attributes, StyleCodesPerMode)
         {COLOUR, 7, "\033[47m\033[1;37m"},
         {TERM_LIGHT_BG, 7, "\033[40m\033[1;30m"},
         {COLOUR, 8, "\033[m\033[1;35m"},
+        {TERM_LIGHT_BG, 8, "\033[m\033[0;35m"},
         {COLOUR, 9, "\033[44m\033[1;37m"},
         {COLOUR, 10, "\033[m\033[0;34m"},
         {TERM_LIGHT_BG, 10, "\033[m\033[0;36m"},
         {COLOUR, 11, "\033[m\033[0;34m"},
         {COLOUR, 13, "\033[m\033[1;31m"},
-        {COLOUR, 14, "\033[42m\033[1;33m"},
+        {COLOUR, 14, "\033[0;30m\033[42m"},
         {COLOUR, 16, "\033[m\033[1;30m"},
         {COLOUR, 17, "\033[m\033[1;31m"},
         {COLOUR, 22, "\033[m\033[1;36m"},
         {COLOUR, 23, "\033[m\033[1m"},
-        {COLOUR, 24, "\033[44m\033[1;33m"},
+        {COLOUR, 24, "\033[44m\033[1;37m"},
         {COLOUR, 15, ""},
         {COLOUR, 25, ""},
         {TERM_MONO, 8, "\033[1m"},
@@ -370,21 +371,24 @@ TEST_F(Attributes, LevelStyleFollowsPlayerOneLevel)
 {
     terminal.flags = 0;
     set_style(STYLE_LEVEL_LABELS);  // level 0 until a caller gives one
-    EXPECT_EQ(flushed(), "\033[41m\033[1;33m");
+    EXPECT_EQ(flushed(), "\033[41m\033[1;37m");
 
     struct Case {
         int level;
         const char* bytes;
     };
-    for (Case c : {Case{0, "\033[41m\033[1;33m"}, Case{5, "\033[46m\033[1;37m"},
-                   Case{8, "\033[43m\033[1;34m"}, Case{11, "\033[46m\033[1;37m"}}) {
+    // White on the dark colours, black (never bold: it would turn grey) on
+    // the light ones.
+    for (Case c : {Case{0, "\033[41m\033[1;37m"}, Case{1, "\033[0;30m\033[42m"},
+                   Case{5, "\033[0;30m\033[46m"}, Case{8, "\033[0;30m\033[43m"},
+                   Case{9, "\033[44m\033[1;37m"}, Case{10, "\033[45m\033[1;37m"}}) {
         set_layout_level(c.level);
         set_style(STYLE_LEVEL_LABELS);
         EXPECT_EQ(flushed(), c.bytes) << c.level;
     }
     set_layout_two_players(true);
     set_style(STYLE_LEVEL_LABELS);
-    EXPECT_EQ(flushed(), "\033[44m\033[1;33m");
+    EXPECT_EQ(flushed(), "\033[44m\033[1;37m");
 }
 
 TEST_F(Attributes, SetColoursWithDefaultBackground)
@@ -481,12 +485,12 @@ TEST_F(Attributes, BlockLetterReadsOnTheBlocksBackground)
         const char* bytes;  // empty: the block's own attributes stay
     };
     const Case cases[] = {
-        {0, COLOUR_RED, "\033[41m\033[1;33m"},
-        {0, COLOUR_YELLOW, "\033[43m\033[1;34m"},
-        {0, COLOUR_CYAN, "\033[46m\033[1;37m"},
-        {0, COLOUR_WHITE, "\033[47m\033[1;34m"},
-        {TERM_LIGHT_BG, COLOUR_WHITE, "\033[40m\033[1;33m"},   // the white block is black there
-        {TERM_ZK_BG, COLOUR_BLUE, "\033[44m\033[1;33m"},
+        {0, COLOUR_RED, "\033[41m\033[1;37m"},
+        {0, COLOUR_YELLOW, "\033[0;30m\033[43m"},   // the background after the reset of intensity 0
+        {0, COLOUR_CYAN, "\033[0;30m\033[46m"},
+        {0, COLOUR_WHITE, "\033[0;30m\033[47m"},
+        {TERM_LIGHT_BG, COLOUR_WHITE, "\033[40m\033[1;37m"},   // the white block is black there
+        {TERM_ZK_BG, COLOUR_BLUE, "\033[44m\033[1;37m"},
         {TERM_MONO, COLOUR_RED, ""},
         {TERM_BLOCK_BG, COLOUR_RED, ""},
         {TERM_ZK, COLOUR_RED, ""},
