@@ -88,7 +88,8 @@ void draw_statistics();      // the shown piece counts
 void keep_piece_counts();    // the statistics show the game's counts as they are now, from the next draw on
 void show_field_message(int player, const char* text, bool highlight);
 void show_field_note(int player, const char* text);   // a notice near the field's foot, after a game
-void show_press_key();
+void show_press_key();   // on each field, with the key legend of its player where its rows are empty
+void hide_press_key();   // the field rows under "PRESS KEY" and the legend drawn again
 // The pauses: question null gives the keys that end a pause, else the
 // question a leave or quit key asked ("Esc again leaves").
 void show_pause_screen(const char* question);

@@ -5,11 +5,14 @@
 
 #include "drawing/drawing.h"
 #include "highscores/highscores.h"
+#include "keyboard/keyboard.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -46,6 +49,12 @@ constexpr std::array<FieldText, 2> QUESTION_KEY_LINES = {{
 }};
 constexpr int QUESTION_ROW = 5;
 
+// The key legend under "PRESS KEY": garbage of up to ten rows leaves these
+// rows empty; the highest (twelve rows) reaches them.
+constexpr int LEGEND_FIELD_ROW = 5;
+constexpr int LEGEND_LAST_ROW = LEGEND_FIELD_ROW + KEY_LEGEND_ENTRIES - 1;
+constexpr size_t LEGEND_ACTION_WIDTH = 5;
+
 // A text on a field row, placed the way every field message is: about the
 // middle of the field.
 void show_field_text(int player, int row, const char* text, bool highlight)
@@ -62,6 +71,49 @@ void show_field_text(int player, int row, const char* text, bool highlight)
         set_style(STYLE_HEADING);
     put_string(text);
     finish_area(AREA_SCREEN);
+}
+
+// The legend's lines as a table: the keys right-aligned before their action,
+// every line as wide as the longest, a blank at either end. An action with
+// no key gets no line.
+std::vector<std::string> legend_lines(const KeyLegend& legend)
+{
+    size_t keys_width = 0;
+    for (const KeyLegendEntry& entry : legend)
+        keys_width = std::max(keys_width, entry.keys.size());
+    std::vector<std::string> lines;
+    for (const KeyLegendEntry& entry : legend) {
+        if (entry.keys.empty())
+            continue;
+        std::string line(keys_width + 1 - entry.keys.size(), ' ');
+        line += entry.keys + " " + std::string(entry.action);
+        line.resize(keys_width + LEGEND_ACTION_WIDTH + 3, ' ');
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+bool field_rows_empty(int player, int first, int count)
+{
+    const FieldRows& rows = game_player(player).rows;
+    return std::all_of(rows.begin() + first, rows.begin() + first + count, [](FieldRow row) { return row == 0; });
+}
+
+BindingCode binding_set_of(int player)
+{
+    if (!is_two_player_game())
+        return 0;
+    return player == 2 ? BIND_PLAYER2 : BIND_PLAYER1;
+}
+
+// A legend never covers settled cells: where they stand, it is left out.
+void show_key_legend(int player)
+{
+    std::vector<std::string> lines = legend_lines(key_legend(binding_set_of(player)));
+    if (!field_rows_empty(player, LEGEND_FIELD_ROW, static_cast<int>(lines.size())))
+        return;
+    for (size_t i = 0; i < lines.size(); ++i)
+        show_field_text(player, LEGEND_FIELD_ROW + static_cast<int>(i), lines[i].c_str(), false);
 }
 
 // The colour of the single-player panel changes with every level.
@@ -316,8 +368,19 @@ void show_field_note(int player, const char* text)
 void show_press_key()
 {
     show_field_message(1, "PRESS KEY", true);
-    if (is_two_player_game())
+    show_key_legend(1);
+    if (is_two_player_game()) {
         show_field_message(2, "PRESS KEY", true);
+        show_key_legend(2);
+    }
+    park_cursor();
+}
+
+void hide_press_key()
+{
+    draw_field(1, LEGEND_LAST_ROW);
+    if (is_two_player_game())
+        draw_field(2, LEGEND_LAST_ROW);
     park_cursor();
 }
 

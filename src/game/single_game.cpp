@@ -155,10 +155,7 @@ int wait_for_start(int read_mode)
     KeyCode key = game_key_repainting(read_mode);
     if (handle_game_key(key, KEYS_NO_MOVES | KEYS_NO_PAUSE) == -2)
         return 0;
-    // Not running yet, so this repaints the top rows and wipes "PRESS KEY".
-    end_drawing_step(1);
-    if (is_two_player_game())
-        end_drawing_step(2);
+    hide_press_key();
     current_game->state = GAME_RUNNING;
     return 1;
 }

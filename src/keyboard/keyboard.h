@@ -169,3 +169,14 @@ int bound_key(BindingCode code, uint8_t bytes[2], bool with_default);  // 0, or 
 bool has_binding(BindingCode code);   // a key of its own is bound to the action
 KeyCode capture_key(int player, BindingCode code);  // waits for a key for the input setup
 const char* key_name(BindingCode code);  // valid until the next call; "" when no key is in force
+
+// The key legend of a game: for each of a player's actions, the names of
+// the keys in effect ("" when none), in ASCII, at most 11 characters.
+struct KeyLegendEntry {
+    std::string keys;
+    std::string_view action;   // at most 5 characters
+};
+constexpr int KEY_LEGEND_ENTRIES = 5;   // move, turn, drop, pause, leave
+using KeyLegend = std::array<KeyLegendEntry, KEY_LEGEND_ENTRIES>;
+// set: 0 for a one-player game, BIND_PLAYER1 or BIND_PLAYER2 for a match's player.
+KeyLegend key_legend(BindingCode set);

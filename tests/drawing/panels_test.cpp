@@ -2,6 +2,7 @@
 #include "drawing/drawing.h"
 #include "frame/frame.h"
 #include "highscores/highscores.h"
+#include "keyboard/keyboard.h"
 #include "support/screen_model.h"
 #include "support/test_fixture.h"
 
@@ -342,6 +343,90 @@ TEST_F(FieldMessage, PressKeyOnBothFieldsOfAMatch)
     ScreenModel& s = shown();
     EXPECT_EQ(s.text(6, 3, 9), "PRESS KEY");
     EXPECT_EQ(s.text(41, 3, 9), "PRESS KEY");
+}
+
+// The key legend under "PRESS KEY" on field rows 5..9 of a one-player game:
+// each action's keys from the bindings, right-aligned before it.
+TEST_F(FieldMessage, PressKeyShowsTheKeyLegendOfTheBindings)
+{
+    struct Binding {
+        uint8_t key;
+        BindingCode code;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Binding> bindings;
+        std::array<const char*, KEY_LEGEND_ENTRIES> rows;   // the field's 20 columns
+    };
+    const std::vector<Case> cases = {
+        {"the default keys", {},
+         {"   LFT RGT move     ", "        UP turn     ", "     SPACE drop     ", "         p pause    ",
+          "       Esc leave    "}},
+        {"a letter bound for left", {{'a', BIND_LEFT}},
+         {"    a RGT move      ", "       UP turn      ", "    SPACE drop      ", "        p pause     ",
+          "      Esc leave     "}},
+        // A bound p is no pause key any more; Enter still is.
+        {"p bound for the hard drop, w for turning", {{'p', BIND_HDROP}, {'w', BIND_UP}},
+         {"   LFT RGT move     ", "         w turn     ", "         p drop     ", "     Enter pause    ",
+          "       Esc leave    "}},
+        {"a byte above ASCII", {{0xE9, BIND_RIGHT}},
+         {"   LFT 233 move     ", "        UP turn     ", "     SPACE drop     ", "         p pause    ",
+          "       Esc leave    "}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        restart();
+        for (const Binding& binding : c.bindings) {
+            const uint8_t bytes[2] = {binding.key, 0};
+            bind_key(bytes, binding.code);
+        }
+        show_press_key();
+        ScreenModel& s = shown();
+        for (int i = 0; i < KEY_LEGEND_ENTRIES; ++i)
+            EXPECT_EQ(s.text(11, 5 + i, 20), c.rows[static_cast<size_t>(i)]) << "row " << 5 + i;
+        EXPECT_EQ(s.text(11, 10, 20), std::string(20, ' '));
+    }
+}
+
+TEST_F(FieldMessage, EachPlayerOfAMatchSeesItsOwnKeys)
+{
+    use_two_players();
+    const uint8_t j[2] = {'j', 0};
+    const uint8_t l[2] = {'l', 0};
+    bind_key(j, BIND_PLAYER2 | BIND_LEFT);
+    bind_key(l, BIND_PLAYER2 | BIND_RIGHT);
+    show_press_key();
+    ScreenModel& s = shown();
+    EXPECT_EQ(s.text(3, 5, 15), " LFT RGT move  ");
+    EXPECT_EQ(s.text(3, 7, 15), "   SPACE drop  ");
+    // Player 2 can only move: no line for the actions without a key.
+    const std::vector<std::string> second = {" j l move  ", "   p pause ", " Esc leave ", "           "};
+    for (size_t i = 0; i < second.size(); ++i)
+        EXPECT_EQ(s.text(39, 5 + static_cast<int>(i), 11), second[i]) << "row " << 5 + i;
+}
+
+TEST_F(FieldMessage, KeyLegendCoversNoSettledCells)
+{
+    player1.rows[8] = 1;   // high garbage reaches the legend's rows
+    show_press_key();
+    ScreenModel& s = shown();
+    EXPECT_NE(s.row_text(3).find("PRESS KEY"), std::string::npos);
+    for (int row = 5; row < 10; ++row)
+        EXPECT_EQ(s.text(11, row, 20), std::string(20, ' ')) << "row " << row;
+}
+
+TEST_F(FieldMessage, HidingPressKeyDrawsItsRowsAgain)
+{
+    drawing.bg_dot = DOT_CHAR;
+    game.state = GAME_READY;
+    draw_field(1, FIELD_HEIGHT - 1);
+    const std::string empty_field = shown().text(11, 0, 20);
+    show_press_key();
+    ASSERT_NE(shown().row_text(5).find("move"), std::string::npos);
+    hide_press_key();
+    ScreenModel& s = shown();
+    for (int row = 0; row < FIELD_HEIGHT; ++row)
+        EXPECT_EQ(s.text(11, row, 20), empty_field) << "row " << row;
 }
 
 TEST_F(FieldMessage, PlainMessageKeepsNormalAttributes)

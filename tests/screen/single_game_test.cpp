@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -102,6 +103,30 @@ TEST_F(ScreenGame, KeyStartsTheGameWithThePreviewedPieceInTheTopRows)
     EXPECT_EQ(normalised(piece), previewed);
     EXPECT_LE(topmost(piece), 1);
     EXPECT_EQ(screen.row_text(FIELD_TOP + 3).find("PRESS KEY"), std::string::npos);
+    expect_quit_restores_terminal();
+}
+
+// The keys in effect stand under "PRESS KEY", one action a row, through a
+// repaint too, and the field is clear of them once the game runs.
+TEST_F(ScreenGame, PressKeyShowsTheKeyLegendUntilTheGameRuns)
+{
+    const std::vector<std::string> legend = {"LFT RGT move", "UP turn", "SPACE drop", "p pause", "Esc leave"};
+    auto shows_legend = [&] {
+        for (size_t i = 0; i < legend.size(); ++i)
+            if (screen.row_text(FIELD_TOP + 5 + static_cast<int>(i)).find(legend[i]) == std::string::npos)
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(shows_legend()) << screen.dump();
+    screen.send("\x0c");   // Ctrl+L
+    ASSERT_TRUE(screen.wait_for_quiet(100));
+    EXPECT_TRUE(shows_legend()) << screen.dump();
+
+    start_playing();
+    for (int row = FIELD_TOP; row <= FIELD_BOTTOM; ++row) {
+        std::string field = screen.text_at(row, FIELD_LEFT, 20);
+        EXPECT_EQ(field.find_first_not_of(" .#"), std::string::npos) << screen.dump();
+    }
     expect_quit_restores_terminal();
 }
 

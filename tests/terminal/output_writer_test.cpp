@@ -321,18 +321,19 @@ StepBytes game_step(uint32_t step_ms, uint32_t key_ms, std::string_view key, boo
 // A gravity step of the first piece (the S, seed 7) and a move to the right
 // half a period later, each with the cursor parked after it (for a terminal
 // that showed the cursor); as the game runs, with the cursor hidden, it stays
-// by the piece and the steps are shorter.
+// by the piece and the steps are shorter. The start before them wipes the
+// key legend too, which leaves the cursor by the next-piece box.
 TEST_F(OutputWriterProperty, GravityStepAndSidewaysMoveSendFewBytes)
 {
     StepBytes gravity = game_step(2799, 0, "");
     EXPECT_EQ(gravity.plain.size(), 105u);
-    EXPECT_EQ(gravity.written.size(), 53u);
-    EXPECT_EQ(visible(gravity.written), "\\e[18A\\e[39C##\\n\\e[35C####\\e[2A\\b\\b\\e[0;34m  . \\n\\e[35C. \\r\\e[18B");
+    EXPECT_EQ(gravity.written.size(), 61u);
+    EXPECT_EQ(visible(gravity.written), "\\e[19A\\e[37C\\e[0;34m  . \\n\\e[35C. \\e[2C\\e[1;32;42m##\\n\\e[35C####\\r\\e[17B");
 
     StepBytes sideways = game_step(4100, 4100, "\033[C");
     EXPECT_EQ(sideways.plain.size(), 105u);
-    EXPECT_EQ(sideways.written.size(), 44u);
+    EXPECT_EQ(sideways.written.size(), 47u);
 
-    EXPECT_EQ(game_step(2799, 0, "", false).written.size(), 37u);
-    EXPECT_EQ(game_step(4100, 4100, "\033[C", false).written.size(), 28u);
+    EXPECT_EQ(game_step(2799, 0, "", false).written.size(), 50u);
+    EXPECT_EQ(game_step(4100, 4100, "\033[C", false).written.size(), 31u);
 }
